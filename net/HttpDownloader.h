@@ -1,0 +1,51 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "net/ProgressCallback.h"
+
+namespace tombal {
+
+enum DownloadResult {
+  DownloadOk = 0,
+  DownloadNoSocketLibrary = 1,
+  DownloadNoSocket = 2,
+  DownloadConnectFailed = 3,
+  DownloadFileNotWritable = 4,
+  DownloadHttpError = 5,
+  DownloadReceiveFailed = 6,
+  DownloadHostNotFound = 7,
+};
+
+// Fetches one file with an HTTP/1.0 GET, directly or through a proxy, and
+// writes the body into a local file. Host, proxy, path and local file are
+// 8-bit text; the local file is an OS path.
+class HttpDownloader {
+ public:
+  void SetHost(const std::string& host) { host_ = host; }
+  void SetProxy(const std::string& proxy) { proxy_ = proxy; }
+  void SetPort(std::int32_t port) { port_ = port; }
+  void SetProgressCallback(ProgressCallback* callback) { callback_ = callback; }
+  void SetPath(const std::string& path) { path_ = path; }
+  void SetLocalFile(const std::string& localFile) { localFile_ = localFile; }
+  // No byte for this long ends a connect (3) or a receive (6).
+  void SetTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+
+  std::string GetHost() const { return host_; }
+  std::string GetProxy() const { return proxy_; }
+  std::int32_t GetPort() const { return port_; }
+
+  int Download();
+
+ private:
+  std::string host_;
+  std::string proxy_;
+  std::int32_t port_ = 0;
+  std::string path_;
+  std::string localFile_;
+  ProgressCallback* callback_ = nullptr;
+  std::chrono::milliseconds timeLimit_{60000};
+};
+
+}  // namespace tombal

@@ -1,0 +1,103 @@
+#include "platform/FileStreams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tombal {
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& osPath) {
+  std::FILE* file = std::fopen(osPath.c_str(), "rb");
+  if (!file) return nullptr;
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return std::unique_ptr<InputFile>(new InputFile(file, info.st_size, info.st_mode & 07777));
+}
+
+InputFile::~InputFile() { std::fclose(file_); }
+
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+  std::size_t got = std::fread(buffer, 1, size, file_);
+  if (got < size && std::ferror(file_)) failed_ = true;
+  return got;
+}
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+unsigned ExistingModeOr(const std::string& path, unsigned fallback) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  return fallback;
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFile> OutputFile::Create(const std::string& osPath, Kind kind) {
+  if (kind == Kind::Direct) {
+    std::FILE* file = std::fopen(osPath.c_str(), "wb");
+    if (!file) return nullptr;
+    return std::unique_ptr<OutputFile>(new OutputFile(file, kind, osPath, "", 0));
+  }
+  struct stat info {};
+  if (stat(osPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
+  std::string pattern = FolderOf(osPath) + ".tombal-XXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    unlink(pattern.c_str());
+    return nullptr;
+  }
+  return std::unique_ptr<OutputFile>(new OutputFile(file, kind, osPath, pattern, ExistingModeOr(osPath, 0644)));
+}
+
+OutputFile::OutputFile(std::FILE* file, Kind kind, std::string target, std::string temporary, unsigned mode)
+    : file_(file), kind_(kind), target_(std::move(target)), temporary_(std::move(temporary)), mode_(mode) {}
+
+OutputFile::~OutputFile() {
+  Close();
+  if (kind_ == Kind::ReplaceWhenComplete && !committed_) unlink(temporary_.c_str());
+}
+
+bool OutputFile::Write(const char* data, std::size_t size) {
+  if (failed_ || !file_) return false;
+  if (size > 0 && std::fwrite(data, 1, size, file_) != size) failed_ = true;
+  return !failed_;
+}
+
+bool OutputFile::Flush() {
+  if (!file_ || std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
+bool OutputFile::Close() {
+  if (!file_) return !failed_;
+  if (std::fflush(file_) != 0) failed_ = true;
+  if (kind_ == Kind::ReplaceWhenComplete && fsync(fileno(file_)) != 0) failed_ = true;
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  return !failed_;
+}
+
+bool OutputFile::Commit() {
+  if (committed_) return !failed_;
+  if (!Close()) return false;
+  if (kind_ == Kind::ReplaceWhenComplete) {
+    if (chmod(temporary_.c_str(), mode_) != 0 || rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+}  // namespace tombal

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace tombal {
+
+// A file opened for reading, byte for byte. Folders cannot be opened.
+class InputFile {
+ public:
+  static std::unique_ptr<InputFile> Open(const std::string& osPath);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Up to size bytes; 0 at the end of the file or after an error.
+  std::size_t Read(char* buffer, std::size_t size);
+  bool Failed() const { return failed_; }
+  std::int64_t Size() const { return size_; }
+  unsigned Mode() const { return mode_; }
+
+ private:
+  InputFile(std::FILE* file, std::int64_t size, unsigned mode) : file_(file), size_(size), mode_(mode) {}
+  std::FILE* file_;
+  std::int64_t size_;
+  unsigned mode_;
+  bool failed_ = false;
+};
+
+// A file being written. Direct writes into the named file at once (logs,
+// downloads in progress). ReplaceWhenComplete writes a temporary file in the
+// same folder and renames it over the target in Commit, so a half-written file
+// never replaces a good one and a running program's file can be replaced.
+class OutputFile {
+ public:
+  enum class Kind { Direct, ReplaceWhenComplete };
+
+  static std::unique_ptr<OutputFile> Create(const std::string& osPath, Kind kind);
+  ~OutputFile();  // an uncommitted replacement is discarded
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool Write(const char* data, std::size_t size);  // false once any write failed
+  bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+  bool Flush();
+  // Permission bits of the finished file; a replacement otherwise keeps the
+  // mode of the file it replaces, or gets 0644.
+  void SetMode(unsigned mode) { mode_ = mode; }
+  // Writes out everything and, for a replacement, renames it into place.
+  // False when anything failed; the target is then unchanged (replacement).
+  bool Commit();
+
+ private:
+  OutputFile(std::FILE* file, Kind kind, std::string target, std::string temporary, unsigned mode);
+  bool Close();
+  std::FILE* file_;
+  Kind kind_;
+  std::string target_;
+  std::string temporary_;
+  unsigned mode_;
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
+}  // namespace tombal

@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/Platform.h"
+
+namespace tombal {
+
+// The product's platform: Linux system calls standing in for the Windows services.
+class LinuxPlatform : public Platform {
+ public:
+  std::wstring ExecutablePath() override;
+  bool IsUserAnAdmin() override;
+  void Sleep(int milliseconds) override;
+  SystemVersion QuerySystemVersion() override;
+  StartedProgram StartProgram(const std::wstring& path, const std::wstring& parameters) override;
+  void WaitForProgram(const StartedProgram& program) override;
+  bool ReadRegistryValue(const std::wstring& key, const std::wstring& name, std::wstring& value,
+                         std::size_t bufferChars) override;
+  std::unique_ptr<InputFile> OpenForReading(const std::wstring& path) override;
+  std::unique_ptr<OutputFile> CreateForWriting(const std::wstring& path, OutputFile::Kind kind) override;
+  bool PathExists(const std::wstring& path) override;
+  MakeFolderResult MakeFolder(const std::wstring& path) override;
+  bool RemoveFolder(const std::wstring& path) override;
+  bool DeleteFile(const std::wstring& path) override;
+  bool RenameFile(const std::wstring& from, const std::wstring& to) override;
+};
+
+}  // namespace tombal

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/FileStreams.h"
+
+namespace tombal {
+
+struct SystemVersion {
+  std::uint32_t major = 0;
+  std::uint32_t minor = 0;
+  bool isWindows7OrLater = false;
+};
+
+// A program started on behalf of the updater or of an update script.
+struct StartedProgram {
+  bool started = false;
+  int instanceCode = 0;  // 42 when started, else the system's error code (2 not found, 5 access denied, ...)
+  int processId = -1;
+};
+
+enum class MakeFolderResult { Created, AlreadyExists, Failed };
+
+// Every system service the updater relies on. The engine calls only this;
+// LinuxPlatform is the product's implementation, tests substitute a fake.
+// Paths are given as the program builds them, with backslashes.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual std::wstring ExecutablePath() = 0;
+  virtual bool IsUserAnAdmin() = 0;
+  virtual void Sleep(int milliseconds) = 0;
+  virtual SystemVersion QuerySystemVersion() = 0;
+
+  // Starts the program file itself (never a shell) with the parameter string
+  // split by the Windows command-line rules; the child outlives the updater.
+  virtual StartedProgram StartProgram(const std::wstring& path, const std::wstring& parameters) = 0;
+  virtual void WaitForProgram(const StartedProgram& program) = 0;
+
+  // Read-only registry: false when the key or value is missing or the value
+  // does not fit a buffer of bufferChars characters with its terminator.
+  virtual bool ReadRegistryValue(const std::wstring& key, const std::wstring& name, std::wstring& value,
+                                 std::size_t bufferChars = 260) = 0;
+
+  // Files and folders.
+  virtual std::unique_ptr<InputFile> OpenForReading(const std::wstring& path) = 0;  // null for folders too
+  virtual std::unique_ptr<OutputFile> CreateForWriting(const std::wstring& path, OutputFile::Kind kind) = 0;
+  virtual bool PathExists(const std::wstring& path) = 0;  // file or folder
+  virtual MakeFolderResult MakeFolder(const std::wstring& path) = 0;
+  virtual bool RemoveFolder(const std::wstring& path) = 0;  // empty folders only
+  virtual bool DeleteFile(const std::wstring& path) = 0;    // never a folder
+  virtual bool RenameFile(const std::wstring& from, const std::wstring& to) = 0;
+};
+
+}  // namespace tombal

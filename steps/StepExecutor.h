@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/WindowOperations.h"
+#include "engine/InstallPaths.h"
+#include "formats/UpdateScript.h"
+#include "log/UpdateLog.h"
+#include "platform/Platform.h"
+
+namespace tombal {
+
+enum StepResult { StepOk = 0, StepFailedAfterWrite = 1, StepRestartWanted = 3, StepFailedUnchanged = -1 };
+
+// True when the file can be opened for reading; folders count as missing.
+bool FileExists(Platform& platform, const std::wstring& path);
+
+// Carries out one step of an update script, keeping undo copies.
+class StepExecutor {
+ public:
+  StepExecutor(Platform& platform, const InstallPaths& paths, UpdateLog& log, WindowOperations& window)
+      : platform_(platform), paths_(paths), log_(log), window_(window) {}
+  int ExecuteStep(const UpdateStep& step, const std::wstring& packagePath, std::int32_t version);
+
+ private:
+  Platform& platform_;
+  const InstallPaths& paths_;
+  UpdateLog& log_;
+  WindowOperations& window_;
+};
+
+}  // namespace tombal

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the tests and the demonstration need.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ pkg-config
+  libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xdotool x11-utils imagemagick
+  nginx-light tinyproxy zip unzip curl python3 util-linux procps iproute2
+)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# The packaged services are not wanted running; tests and the demo start their own.
+systemctl disable --now nginx tinyproxy >/dev/null 2>&1 || true
