@@ -1,0 +1,15 @@
+#include "engine/PackageName.h"
+
+namespace tombal {
+
+bool IsPlainPackageName(const std::wstring& name) {
+  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"/\\") == std::wstring::npos;
+}
+
+std::string PackageServerPath(const std::wstring& name) {
+  std::string path = "/autoupdate/updates/";
+  for (wchar_t c : name) path.push_back(static_cast<unsigned long>(c) <= 0x7F ? static_cast<char>(c) : '_');
+  return path;
+}
+
+}  // namespace tombal

@@ -1,0 +1,145 @@
+#include "app/MessageCatalogue.h"
+#include "engine/PackageName.h"
+#include "engine/UpdateRun.h"
+#include "platform/TextConversion.h"
+#include "steps/PackageExtractor.h"
+
+namespace tombal {
+
+namespace {
+
+const wchar_t* const kScriptEntry = L"update_script.vmq";
+
+std::wstring DownloadLine(const VersionEntry& entry) {
+  return Msg(MsgDownloadingPrefix) + entry.name + Msg(MsgDownloadingSuffix);
+}
+
+}  // namespace
+
+int UpdateRun::InstallUpdate(const VersionEntry& entry) {
+  const std::wstring& data = paths_.InstallPathData;
+  platform_.MakeFolder(data + L"Update\\Logs");
+  log_.OpenLog(data + L"Update\\Logs\\" + std::to_wstring(entry.version) + L".txt", entry.name, osVersion_.major,
+               osVersion_.minor);
+
+  if (entry.version >= 18 && !isWindows7OrLater_) return InstallNeedsWindows7;
+
+  if (!IsPlainPackageName(entry.data)) {
+    window_.AddText(DownloadLine(entry));
+    window_.AddText(Msg(MsgFailed));
+    window_.AddText(Msg(MsgErrUpdateNotInstalled) + entry.name + L"\r\n");
+    log_.WriteLog(L"Error: Package file name refused, it is not a plain file name: \"" + entry.data + L"\"");
+    return InstallAborted;
+  }
+
+  downloader_.SetPath(PackageServerPath(entry.data));
+  platform_.MakeFolder(data + L"Update\\Packages");
+  const std::wstring packagePath = data + L"Update\\Packages\\" + entry.data;
+  downloader_.SetLocalFile(ToOsPath(packagePath + L".tmp"));
+  if (ObtainPackage(entry, packagePath) == Package::Failed) return InstallAborted;
+
+  window_.AddText(Msg(MsgProcessingUpdate));
+  UpdateScript script;
+  if (ReadScript(packagePath, script) != 0) return InstallAborted;
+
+  log_.WriteLog(L"\r\nProcessing update steps...\r\n--------------------------\r\n");
+  bool restart = false;
+  for (std::size_t index = 0; index < script.steps.size(); ++index) {
+    int result = executor_.ExecuteStep(script.steps[index], packagePath, entry.version);
+    if (result == StepFailedAfterWrite) {
+      log_.WriteLog(L"Rollback required and starting at this step\r\n");
+      return RollBack(script.steps, index + 1, entry.version);
+    }
+    if (result == StepFailedUnchanged) {
+      log_.WriteLog(L"Rollback required and starting at the last step\r\n");
+      return RollBack(script.steps, index, entry.version);
+    }
+    if (result == StepRestartWanted) restart = true;
+  }
+
+  log_.WriteLog(L"Updating configuration data\r\n");
+  if (WriteLocalConfig(entry.version, entry.name) != 0) {
+    log_.WriteLog(L"Couldn't update configuration data. Rolling back the whole update\r\n");
+    return RollBack(script.steps, script.steps.size(), entry.version);
+  }
+  window_.AddText(Msg(MsgOk));
+  return restart ? InstallRestartRequired : InstallOk;
+}
+
+UpdateRun::Package UpdateRun::ObtainPackage(const VersionEntry& entry, const std::wstring& packagePath) {
+  auto existing = platform_.OpenForReading(packagePath);
+  if (existing && existing->Size() == entry.size) {
+    window_.AddText(DownloadLine(entry));
+    window_.AddText(Msg(MsgOk));
+    log_.WriteLog(L"Update package already exists:\r\n------------------------------\r\nFile  : " + packagePath +
+                  L"\r\n\r\n");
+    return Package::Ready;
+  }
+  existing.reset();
+
+  platform_.DeleteFile(packagePath);
+  window_.AddText(DownloadLine(entry));
+  log_.WriteLog(L"Downloading update package:\r\n---------------------------\r\nFile  : " + entry.data +
+                L"\r\nServer: " + FromLatin1(downloader_.GetHost()) + L"\r\nProxy : " +
+                FromLatin1(downloader_.GetProxy()) + L"\r\nPort  : " + std::to_wstring(downloader_.GetPort()) +
+                L"\r\n\r\n");
+  progress_.SetTotal(entry.size);
+  int code = downloader_.Download();
+  window_.SetProgress(0);
+  if (code != DownloadOk) {
+    window_.AddText(Msg(MsgFailed));
+    window_.AddText(Msg(MsgErrUpdateNotInstalled) + entry.name + L"\r\n");
+    log_.WriteLog(L"Error: File download aborted. Code: " + std::to_wstring(code));
+    return Package::Failed;
+  }
+  platform_.RenameFile(packagePath + L".tmp", packagePath);
+  window_.AddText(Msg(MsgOk));
+  return Package::Ready;
+}
+
+void UpdateRun::ReportInstallFailure(MessageKey error) {
+  window_.AddText(Msg(MsgFailed));
+  window_.AddText(Msg(error));
+}
+
+int UpdateRun::ReadScript(const std::wstring& packagePath, UpdateScript& script) {
+  const std::wstring scriptPath = paths_.InstallPathData + L"Update\\update_script.vmq";
+  log_.WriteLog(L"Extracting update script\r\n");
+  int extracted = ExtractFromPackage(platform_, log_, packagePath, kScriptEntry, scriptPath);
+  if (extracted == ExtractEntryUnreadable) {
+    ReportInstallFailure(MsgErrOpenPackage);
+    log_.WriteLog(L"Error: Update package is not readable.");
+    return 1;
+  }
+  if (extracted != ExtractOk) {
+    ReportInstallFailure(MsgErrWriteFile);
+    log_.WriteLog(L"Error: Scriptfile couldn't be written.");
+    return 1;
+  }
+  log_.WriteLog(L"Extraction ok\r\n");
+
+  if (int code = reader_.ReadTagFile(scriptPath); code != TagReadOk) {
+    ReportInstallFailure(MsgErrScriptUnreadable);
+    log_.WriteLog(L"Error: Scriptfile is not readable or corrupted. Code: " + std::to_wstring(code));
+    return 1;
+  }
+  script = ParseUpdateScript(reader_.tokens());
+  if (script.resultCode != ScriptOk) {
+    ReportInstallFailure(MsgErrScriptUnreadable);
+    log_.WriteLog(L"Error: Scriptfile is corrupted or contains errors. Code: " + std::to_wstring(script.resultCode));
+    return 1;
+  }
+  return 0;
+}
+
+// Undoes steps [0, stepsToUndo), newest first.
+int UpdateRun::RollBack(const std::vector<UpdateStep>& steps, std::size_t stepsToUndo, std::int32_t version) {
+  window_.AddText(Msg(MsgRecovering));
+  log_.WriteLog(L"\r\nRollback started...\r\n-------------------\r\n");
+  for (std::size_t index = stepsToUndo; index > 0; --index) rollback_.UndoStep(steps[index - 1], version);
+  log_.WriteLog(L"\r\nRollback successful\r\n");
+  window_.AddText(Msg(MsgOk));
+  return InstallAborted;
+}
+
+}  // namespace tombal

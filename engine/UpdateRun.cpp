@@ -1,0 +1,26 @@
+#include "engine/UpdateRun.h"
+
+#include "steps/PackageExtractor.h"
+
+namespace tombal {
+
+UpdateRun::UpdateRun(Platform& platform)
+    : platform_(platform),
+      reader_(platform),
+      executor_(platform, paths_, log_, window_),
+      rollback_(platform, paths_, log_, window_) {
+  RegisterArchiveHandler();
+}
+
+void UpdateRun::AttachWindow(WindowOperations* frame) {
+  window_.Attach(frame);
+  progress_.SetFrame(&window_);
+  downloader_.SetProgressCallback(&progress_);
+}
+
+void UpdateRun::QuerySystemVersion() {
+  osVersion_ = platform_.QuerySystemVersion();
+  isWindows7OrLater_ = osVersion_.isWindows7OrLater;
+}
+
+}  // namespace tombal

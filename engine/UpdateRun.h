@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/MainFrameProgressCallback.h"
+#include "app/MessageCatalogue.h"
+#include "engine/InstallPaths.h"
+#include "engine/LocalConfig.h"
+#include "engine/VersionList.h"
+#include "engine/WindowLink.h"
+#include "formats/TagReader.h"
+#include "log/UpdateLog.h"
+#include "net/HttpDownloader.h"
+#include "platform/Platform.h"
+#include "steps/StepExecutor.h"
+#include "steps/StepRollback.h"
+
+namespace tombal {
+
+enum InstallResult { InstallOk = 0, InstallAborted = 1, InstallRestartRequired = 3, InstallNeedsWindows7 = 4 };
+
+// The working object of one update run: everything its stages share.
+class UpdateRun {
+ public:
+  explicit UpdateRun(Platform& platform);
+
+  void AttachWindow(WindowOperations* frame);
+
+  int ReadInstallPaths() { return tombal::ReadInstallPaths(platform_, paths_); }
+  int ReadLanguage() { return tombal::ReadLanguage(platform_, paths_.InstallPathData, window_); }
+  void QuerySystemVersion();
+  int ReadLocalConfig() { return tombal::ReadLocalConfig(platform_, paths_.InstallPathData, config_, downloader_); }
+  LocalConfig GetLocalConfig() const { return config_; }
+  std::wstring GetProgramFolder() const { return paths_.InstallPathPrg; }
+  int WriteLocalConfig(std::int32_t version, const std::wstring& text) {
+    return tombal::WriteLocalConfig(platform_, paths_.InstallPathData, version, text);
+  }
+
+  VersionListResult FetchVersionList();
+  int InstallUpdate(const VersionEntry& entry);
+
+  Platform& platform() { return platform_; }
+  WindowOperations& window() { return window_; }
+  UpdateLog& log() { return log_; }
+  HttpDownloader& downloader() { return downloader_; }
+
+ private:
+  enum class Package { Ready, Failed };
+  Package ObtainPackage(const VersionEntry& entry, const std::wstring& packagePath);
+  int ReadScript(const std::wstring& packagePath, UpdateScript& script);
+  int RollBack(const std::vector<UpdateStep>& steps, std::size_t stepsToUndo, std::int32_t version);
+  void ReportInstallFailure(MessageKey error);
+
+  Platform& platform_;
+  SystemVersion osVersion_;
+  bool isWindows7OrLater_ = false;
+  HttpDownloader downloader_;
+  InstallPaths paths_;
+  TagReader reader_;
+  LocalConfig config_;
+  WindowLink window_;
+  MainFrameProgressCallback progress_;
+  UpdateLog log_;
+  StepExecutor executor_;
+  StepRollback rollback_;
+};
+
+}  // namespace tombal

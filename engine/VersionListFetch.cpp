@@ -1,0 +1,30 @@
+#include "app/MessageCatalogue.h"
+#include "engine/UpdateRun.h"
+#include "platform/TextConversion.h"
+
+namespace tombal {
+
+VersionListResult UpdateRun::FetchVersionList() {
+  progress_.SetTotal(0);
+  platform_.MakeFolder(paths_.InstallPathData + L"Update");
+  const std::wstring localCopy = paths_.InstallPathData + L"Update\\version_list.vmq";
+  downloader_.SetPath("/autoupdate/version_list.vmq");
+  downloader_.SetLocalFile(ToOsPath(localCopy));
+
+  window_.AddText(Msg(MsgRetrievingInfo));
+  if (int code = downloader_.Download(); code != DownloadOk) {
+    window_.AddText(Msg(MsgFailed));
+    return {{}, code};
+  }
+  window_.AddText(Msg(MsgOk));
+  window_.AddText(Msg(MsgCheckingUpdates));
+  if (int code = reader_.ReadTagFile(localCopy); code != TagReadOk) {
+    window_.AddText(Msg(MsgFailed));
+    return {{}, code};
+  }
+  VersionListResult list = ParseVersionList(reader_.tokens());
+  window_.AddText(Msg(list.code == 0 ? MsgOk : MsgFailed));
+  return list;
+}
+
+}  // namespace tombal
