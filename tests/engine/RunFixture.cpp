@@ -26,6 +26,10 @@ long RunFixture::PublishPackage(const std::string& data, const std::string& scri
                                 const std::map<std::string, std::string>& files) {
   std::map<std::string, std::string> entries = files;
   entries["update_script.vmq"] = script;
+  return PublishEntries(data, entries);
+}
+
+long RunFixture::PublishEntries(const std::string& data, const std::map<std::string, std::string>& entries) {
   std::string zip = dir.Join("package.zip");
   MakeZipPackage(zip, entries);
   std::string bytes = ReadFileBytes(zip);

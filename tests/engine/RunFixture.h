@@ -35,6 +35,7 @@ class RunFixture : public ::testing::Test {
   // Publishes a package with update_script.vmq = script and the given files.
   long PublishPackage(const std::string& data, const std::string& script,
                       const std::map<std::string, std::string>& files = {});
+  long PublishEntries(const std::string& data, const std::map<std::string, std::string>& entries);
   void PublishList(const std::vector<ListedUpdate>& updates);
   // The log of an update without its nine header lines.
   std::string LogBody(int version) const;

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "engine/RunUpdate.h"
+#include "engine/UpdateRun.h"
+#include "platform/TextConversion.h"
+#include "tests/engine/RunFixture.h"
+
+namespace tombal::testing {
+namespace {
+
+const std::string kAddFolderAndFile =
+    "<add><folder>%usr%\\newdir</folder></add><add><file>%usr%\\newdir\\a.dat</file></add>";
+
+class UpdateInstallerTest : public RunFixture {
+ protected:
+  int Install(const VersionEntry& entry) {
+    run.AttachWindow(&window);
+    EXPECT_EQ(run.ReadInstallPaths(), 0);
+    run.QuerySystemVersion();
+    EXPECT_EQ(run.ReadLocalConfig(), 0);
+    return run.InstallUpdate(entry);
+  }
+  VersionEntry Entry(const std::string& data, int version = 11) {
+    auto size = packageSizes.count(data) ? packageSizes[data] : 100;
+    return {version, static_cast<std::int32_t>(size), L"Update " + std::to_wstring(version), FromUtf8(data)};
+  }
+  // The "Step data" lines that follow the start of the rollback.
+  std::vector<std::string> UndoneSteps(int version = 11) {
+    std::string log = LogBody(version);
+    auto start = log.find("Rollback started");
+    std::vector<std::string> undone;
+    if (start == std::string::npos) return undone;
+    std::regex stepData("Step data:\r\n=> ([^\r]*)\r\n");
+    for (std::sregex_iterator it(log.begin() + static_cast<long>(start), log.end(), stepData), end; it != end; ++it)
+      undone.push_back((*it)[1]);
+    return undone;
+  }
+
+  UpdateRun run{platform};
+};
+
+TEST_F(UpdateInstallerTest, PackageOfTheListedSizeFromAFormerRunIsUsedWithoutDownload) {
+  PublishPackage("u11.zip", "<version>11</version>");
+  std::filesystem::create_directories(Data("Update/Packages"));
+  std::filesystem::copy_file(dir.Join("package.zip"), Data("Update/Packages/u11.zip"));
+
+  EXPECT_EQ(Install(Entry("u11.zip")), InstallOk);
+
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(window.Transcript(), L"\r\nDownloading update \"Update 11\" ... ok\r\nProcessing update ... ok\r\n");
+  EXPECT_TRUE(window.progress.empty());
+  std::string expected = "Update package already exists:\r\n------------------------------\r\nFile  : " + Data() +
+                         "Update\\Packages\\u11.zip\r\n\r\nExtracting update script\r\n";
+  EXPECT_EQ(LogBody(11).substr(0, expected.size()), expected);
+}
+
+TEST_F(UpdateInstallerTest, PackageOfAnotherSizeIsFetchedAgain) {
+  PublishPackage("u11.zip", "<version>11</version>");
+  std::filesystem::create_directories(Data("Update/Packages"));
+  WriteFileBytes(Data("Update/Packages/u11.zip"), "a damaged leftover");
+
+  EXPECT_EQ(Install(Entry("u11.zip")), InstallOk);
+
+  EXPECT_EQ(RequestedPackages(), std::vector<std::string>{"u11.zip"});
+  EXPECT_EQ(ReadFileBytes(Data("Update/Packages/u11.zip")), ReadFileBytes(dir.Join("package.zip")));
+  EXPECT_FALSE(IsRegularFile(Data("Update/Packages/u11.zip.tmp")));
+  EXPECT_EQ(window.progress.back(), 0);
+  EXPECT_NE(LogBody(11).find("Downloading update package:\r\n---------------------------\r\nFile  : u11.zip\r\nServer: "
+                             "updates.tombal.example\r\nProxy : 127.0.0.1\r\nPort  : " +
+                             std::to_string(server.port()) + "\r\n\r\n"),
+            std::string::npos);
+}
+
+TEST_F(UpdateInstallerTest, DownloadFailureNamesTheUpdateAndLogsTheCode) {
+  EXPECT_EQ(Install(Entry("u11.zip")), InstallAborted);
+
+  EXPECT_EQ(window.Transcript(),
+            L"\r\nDownloading update \"Update 11\" ... failed\r\n"
+            L"\r\nError: The following update couldn't be installed:\r\nUpdate 11\r\n");
+  std::string log = LogBody(11);
+  EXPECT_EQ(log.substr(log.size() - 36), "Error: File download aborted. Code: 5");
+  EXPECT_TRUE(IsRegularFile(Data("Update/Packages/u11.zip.tmp")));
+}
+
+struct ScriptFailure {
+  const char* what;
+  std::map<std::string, std::string> entries;
+  const wchar_t* window;
+  std::string logEnd;
+  std::vector<int> waits;
+};
+
+class ScriptFailureTest : public UpdateInstallerTest, public ::testing::WithParamInterface<ScriptFailure> {};
+
+TEST_P(ScriptFailureTest, FailsBeforeAnyStep) {
+  PublishEntries("u11.zip", GetParam().entries);
+
+  EXPECT_EQ(Install(Entry("u11.zip")), InstallAborted);
+
+  EXPECT_EQ(window.Transcript(),
+            std::wstring(L"\r\nDownloading update \"Update 11\" ... ok\r\nProcessing update ... failed\r\n") +
+                GetParam().window);
+  std::string log = LogBody(11);
+  const std::string& logEnd = GetParam().logEnd;
+  ASSERT_GE(log.size(), logEnd.size());
+  EXPECT_EQ(log.substr(log.size() - logEnd.size()), logEnd);
+  EXPECT_EQ(log.find("Step data"), std::string::npos);
+  EXPECT_EQ(platform.waits, GetParam().waits);
+  EXPECT_NE(UpdateIni().find("version=10\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptFailureTest,
+    ::testing::Values(ScriptFailure{"no_script_in_package",
+                                    {{"other.txt", "x"}},
+                                    L"Error: Couldn't open update package.\r\n",
+                                    "Extracting update script\r\n" + [] {
+                                      std::string retries;
+                                      for (int i = 0; i < 14; ++i) retries += "Retry extractZippedFile\r\n";
+                                      return retries;
+                                    }() + "Error: Update package is not readable.",
+                                    std::vector<int>(14, 125)},
+                      ScriptFailure{"tag_where_a_value_belongs",
+                                    {{"update_script.vmq", "<add><file></file></add>"}},
+                                    L"Error: Script file not readable.\r\n",
+                                    "Extraction ok\r\nError: Scriptfile is corrupted or contains errors. Code: 15",
+                                    {}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+struct StepFailure {
+  const char* what;
+  std::string thirdStep;
+  const char* rollbackLine;
+  std::vector<std::string> undone;
+};
+
+class StepFailureTest : public UpdateInstallerTest, public ::testing::WithParamInterface<StepFailure> {};
+
+TEST_P(StepFailureTest, RollsBackFromTheRightStepNewestFirst) {
+  PublishPackage("u11.zip", kAddFolderAndFile + GetParam().thirdStep, {{"user/newdir/a.dat", "new"}});
+
+  EXPECT_EQ(Install(Entry("u11.zip")), InstallAborted);
+
+  std::string log = LogBody(11);
+  EXPECT_NE(log.find(GetParam().rollbackLine), std::string::npos);
+  EXPECT_EQ(UndoneSteps(), GetParam().undone);
+  EXPECT_NE(log.find("\r\nRollback successful\r\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(Data("newdir")));
+  EXPECT_NE(UpdateIni().find("version=10\r\ntextindex=3\r\ntext=Update 10\r\n"), std::string::npos);
+  std::wstring transcript = window.Transcript();
+  EXPECT_EQ(transcript.substr(transcript.size() - 42), L"\r\nTrying to recover the old state ... ok\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StepFailureTest,
+    ::testing::Values(StepFailure{"third_fails_after_writing",
+                                  "<add><file>%usr%\\newdir\\b.dat</file></add>",
+                                  "Rollback required and starting at this step\r\n",
+                                  {"add -> file -> %usr%\\newdir\\b.dat", "add -> file -> %usr%\\newdir\\a.dat",
+                                   "add -> folder -> %usr%\\newdir"}},
+                      StepFailure{"third_fails_unchanged",
+                                  "<add><file>short</file></add>",
+                                  "Rollback required and starting at the last step\r\n",
+                                  {"add -> file -> %usr%\\newdir\\a.dat", "add -> folder -> %usr%\\newdir"}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(UpdateInstallerTest, FailingFirstStepRollsBackNothingAndFails) {
+  PublishPackage("u11.zip", "<add><file>short</file></add>");
+
+  EXPECT_EQ(Install(Entry("u11.zip")), InstallAborted);
+
+  std::string log = LogBody(11);
+  EXPECT_NE(log.find("Rollback required and starting at the last step\r\n\r\nRollback started...\r\n-------------------"
+                     "\r\n\r\nRollback successful\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(UndoneSteps().empty());
+}
+
+TEST_F(UpdateInstallerTest, RestartInTheMiddleStillRunsTheRestAndRecordsTheVersion) {
+  PublishPackage("u11.zip", "<restart_update></restart_update>" + kAddFolderAndFile, {{"user/newdir/a.dat", "new"}});
+
+  EXPECT_EQ(Install(Entry("u11.zip")), InstallRestartRequired);
+
+  EXPECT_EQ(ReadFileBytes(Data("newdir/a.dat")), "new");
+  EXPECT_NE(UpdateIni().find("version=11\r\n"), std::string::npos);
+}
+
+TEST_F(UpdateInstallerTest, ScriptWithoutStepsOnlyRecordsTheVersion) {
+  PublishPackage("u11.zip", "<!-- nothing to do -->");
+  EXPECT_EQ(Install(Entry("u11.zip")), InstallOk);
+  EXPECT_NE(UpdateIni().find("version=11\r\ntextindex=3\r\ntext=Update 11\r\n"), std::string::npos);
+}
+
+TEST_F(UpdateInstallerTest, ConfigurationThatCannotBeWrittenRollsBackTheWholeUpdate) {
+  PublishPackage("u11.zip", kAddFolderAndFile, {{"user/newdir/a.dat", "new"}});
+  std::string before = UpdateIni();
+  platform.FailOn(FakePlatform::Operation::CreateForWriting, DataPrefix() + L"Update\\Update.ini");
+
+  EXPECT_EQ(Install(Entry("u11.zip")), InstallAborted);
+
+  EXPECT_NE(LogBody(11).find("Updating configuration data\r\nCouldn't update configuration data. Rolling back the "
+                             "whole update\r\n"),
+            std::string::npos);
+  EXPECT_EQ(UndoneSteps(), (std::vector<std::string>{"add -> file -> %usr%\\newdir\\a.dat", "add -> folder -> %usr%\\newdir"}));
+  EXPECT_FALSE(std::filesystem::exists(Data("newdir")));
+  EXPECT_EQ(UpdateIni(), before);
+}
+
+TEST_F(UpdateInstallerTest, CharactersBeyondAsciiBecomeUnderscoresOnlyOnTheServer) {
+  PublishPackage("u_11.zip", "<version>11</version>");
+
+  EXPECT_EQ(Install(Entry("uü11.zip")), InstallOk);
+
+  EXPECT_EQ(RequestedPackages(), std::vector<std::string>{"u_11.zip"});
+  EXPECT_TRUE(IsRegularFile(Data("Update/Packages/uü11.zip")));
+}
+
+class RefusedPackageNameTest : public UpdateInstallerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedPackageNameTest, IsRefusedBeforeAnythingIsDownloaded) {
+  EXPECT_EQ(Install(Entry(GetParam())), InstallAborted);
+
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(Data("Update/Packages")));
+  EXPECT_EQ(window.Transcript(),
+            L"\r\nDownloading update \"Update 11\" ... failed\r\n"
+            L"\r\nError: The following update couldn't be installed:\r\nUpdate 11\r\n");
+  EXPECT_NE(LogBody(11).find("Error: Package file name refused"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedPackageNameTest,
+                         ::testing::Values("../u11.zip", "..", ".", "", "sub/u11.zip", "sub\\u11.zip", "/tmp/u11.zip"));
+
+}  // namespace
+}  // namespace tombal::testing
