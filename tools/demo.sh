@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The updater's main job on an embedded default: builds update.exe, creates a sandbox
+# installation of version 100, publishes five sample updates on an nginx update
+# server on loopback, and runs the updater in a window. Without a display it runs
+# under Xvfb and saves screenshots to artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+project=$(pwd)
+bash tools/install_deps.sh >/dev/null
+bash tools/build.sh
+source tools/sandbox.sh
+
+demo=${TOMBAL_DEMO_DIR:-/tmp/tombal-demo}
+artifacts=$project/artifacts
+rm -rf "$demo"
+mkdir -p "$demo" "$artifacts"
+
+cleanup() {
+  pkill -f "$demo/sandbox/prg/update" 2>/dev/null || true
+  nginx_stop
+  [[ -n ${XVFB_PID:-} ]] && kill "$XVFB_PID" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+echo "== Publishing sample updates 101 to 105"
+bash tools/make_sample_updates.sh "$demo/server" build/update.exe
+nginx_start "$demo/server" "$demo/nginx"
+echo "   update server: http://$SANDBOX_SERVER_NAME$SANDBOX_DOMAIN_SUFFIX:$NGINX_PORT/autoupdate/ (nginx on 127.0.0.1)"
+
+echo "== Creating the sandbox installation in $demo/sandbox (installed version 100)"
+sandbox_create "$demo/sandbox" build/update.exe 100 "TOMBAL 5.05 (initial installation)"
+data=$demo/sandbox/data
+mkdir -p "$data/maps" "$data/obsolete"
+printf 'An outdated map\r\n' >"$data/maps/old.dat"
+printf 'TOMBAL PAQ2 5.05\r\n' >"$data/readme.txt"
+export TOMBAL_REGISTRY=$demo/sandbox/registry.ini
+
+headless=0
+if [[ -z ${DISPLAY:-} ]]; then
+  headless=1
+  Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=:77
+  sleep 1
+fi
+
+echo "== Starting $demo/sandbox/prg/update.exe"
+run_with_server_name "$demo/sandbox/prg/update.exe" &
+
+finished() {
+  grep -q "^version=105" "$data/Update/Update.ini" && [[ -f $data/Update/Logs/105.txt ]] &&
+    grep -q "Update installed successfully." "$data/Update/Logs/105.txt" && return 0
+  grep -qs "Update aborted!" "$data"/Update/Logs/*.txt
+}
+shots=0
+for _ in $(seq 1 240); do
+  if ((headless)) && ((_ % 10 == 0)); then
+    import -window root "$artifacts/demo-$((shots++)).png" 2>/dev/null || true
+  fi
+  finished && break
+  sleep 0.5
+done
+sleep 2
+
+echo "== Result"
+echo "Update.ini now says:"
+sed 's/^/   /' "$data/Update/Update.ini"
+echo "Product folders:"
+(cd "$demo/sandbox" && find prg data -path data/Update -prune -o -print | sort | sed 's/^/   /')
+echo "Logs: $data/Update/Logs/"
+
+if ((headless)); then
+  import -window root "$artifacts/demo-final.png"
+  echo "Screenshot of the window: $artifacts/demo-final.png"
+else
+  echo "Press 'Quit' in the updater's window to end the demonstration."
+  while pgrep -f "$demo/sandbox/prg/update" >/dev/null; do sleep 1; done
+fi
