@@ -60,7 +60,10 @@ void TagTextDecoder::FeedEightBit(std::string_view bytes) {
     bytes = bytes.substr(0, end);
     ended_ = true;
   }
-  for (unsigned char byte : bytes) text_.push_back(static_cast<wchar_t>(byte));
+  std::size_t start = text_.size();
+  text_.resize(start + bytes.size());
+  std::transform(bytes.begin(), bytes.end(), text_.begin() + static_cast<std::ptrdiff_t>(start),
+                 [](char byte) { return static_cast<wchar_t>(static_cast<unsigned char>(byte)); });
 }
 
 void TagTextDecoder::FeedUtf16(std::string_view bytes) {

@@ -1,5 +1,6 @@
 #include "formats/TagTokenizer.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace tombal {
@@ -65,9 +66,22 @@ class Scanner {
  private:
   bool NextIs(wchar_t c) const { return position_ + 1 < text_.size() && text_[position_ + 1] == c; }
 
+  // The characters from the current one up to any of stops (or the end), all
+  // treated alike by the current state; the scan goes on at the last of them.
+  std::wstring_view TakeRunUntil(const wchar_t* stops) {
+    std::size_t end = std::min(text_.find_first_of(stops, position_), text_.size());
+    std::wstring_view run = text_.substr(position_, end - position_);
+    position_ = end - 1;
+    return run;
+  }
+
   void Outside(wchar_t c) {
     if (comment_) {
-      if (c == L'\n') comment_ = false;
+      if (c == L'\n') {
+        comment_ = false;
+      } else {
+        TakeRunUntil(L"\n");
+      }
     } else if (c == L'<' && NextIs(L'/')) {
       sink_.Append(L"</");
       sink_.Complete();
@@ -89,12 +103,16 @@ class Scanner {
       sink_.Complete();
       state_ = ScanState::Outside;
     } else if (c != L' ') {
-      sink_.Append(c);
+      sink_.Append(TakeRunUntil(L" >"));
     }
   }
 
   void InClose(wchar_t c) {
-    if (c == L'>') state_ = ScanState::Outside;
+    if (c == L'>') {
+      state_ = ScanState::Outside;
+    } else {
+      TakeRunUntil(L">");  // the closing tag's name is dropped
+    }
   }
 
   void InValue(wchar_t c) {
@@ -106,7 +124,7 @@ class Scanner {
     } else if (c == L'>') {
       state_ = ScanState::Outside;  // the value stays open: what follows is appended to it
     } else {
-      sink_.Append(c);
+      sink_.Append(TakeRunUntil(L"<>"));
     }
   }
 

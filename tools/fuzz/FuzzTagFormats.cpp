@@ -9,6 +9,7 @@
 #include "formats/TagTextDecoder.h"
 #include "formats/TagTokenizer.h"
 #include "formats/UpdateScript.h"
+#include "tools/fuzz/ReferenceTokenizer.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tombal::TagTokens tokens = tombal::TokenizeTagText(text);
   Require(tokens.capacity() == tokens.size());  // the counting scan saw every token the filling scan made
+  Require(tokens == tombal::fuzz::ReferenceTokenize(text));
 
   Require(IsCode0Or15(tombal::ParseUpdateScript(tokens).resultCode));
   Require(IsCode0Or15(tombal::ParseVersionList(tokens).code));

@@ -15,6 +15,7 @@ clang++-14 -std=c++20 -g -O1 -Wall -Wextra \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$source_dir" \
   "$source_dir/tools/fuzz/FuzzTagFormats.cpp" \
+  "$source_dir/tools/fuzz/ReferenceTokenizer.cpp" \
   "$source_dir/formats/TagTextDecoder.cpp" \
   "$source_dir/formats/TagTokenizer.cpp" \
   "$source_dir/formats/UpdateScript.cpp" \
