@@ -31,7 +31,8 @@ int TagReader::ReadTagFile(const std::wstring& path) {
     tokens_.clear();
     return TagTokenizeFailed;
   }
-  return Tokenize() == 0 ? TagReadOk : TagTokenizeFailed;
+  Tokenize();
+  return TagReadOk;
 }
 
 int TagReader::Tokenize() {
