@@ -18,9 +18,10 @@ class TagReader {
  public:
   explicit TagReader(Platform& platform) : platform_(platform) {}
 
-  // 0, 11 (cannot be opened: text and tokens stay as they were) or 13.
+  // 0; 11 when the file cannot be opened (text and tokens stay as they
+  // were); 13 when reading it fails midway (text and tokens are then empty).
   int ReadTagFile(const std::wstring& path);
-  // Splits text() into tokens().
+  // Splits text() into tokens(); every text is accepted, so always 0.
   int Tokenize();
 
   void SetText(std::wstring text) { text_ = std::move(text); }
@@ -28,6 +29,8 @@ class TagReader {
   const TagTokens& tokens() const { return tokens_; }
 
  private:
+  bool ReadText(InputFile& file);
+
   Platform& platform_;
   std::wstring text_;
   TagTokens tokens_;

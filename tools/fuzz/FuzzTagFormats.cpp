@@ -1,0 +1,49 @@
+// Feeds arbitrary bytes through the tag-markup decoding, the tokenizer and
+// both readers of its tokens, checking what must hold for every input.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/VersionList.h"
+#include "formats/TagTextDecoder.h"
+#include "formats/TagTokenizer.h"
+#include "formats/UpdateScript.h"
+#include "tools/fuzz/ReferenceTokenizer.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+// A file is decoded in pieces as it is read; the pieces must not matter.
+std::wstring DecodeInPieces(std::string_view bytes, std::size_t pieceSize) {
+  std::wstring text;
+  tombal::TagTextDecoder decoder(text);
+  for (std::size_t start = 0; start < bytes.size(); start += pieceSize) {
+    if (!decoder.Feed(bytes.substr(start, pieceSize))) break;
+  }
+  decoder.Finish();
+  return text;
+}
+
+bool IsCode0Or15(std::int32_t code) { return code == 0 || code == 15; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::wstring text = tombal::DecodeTagText(bytes);
+  Require(text.find(L'\0') == std::wstring::npos);
+  Require(text.size() <= size);
+  Require(DecodeInPieces(bytes, 1 + size % 7) == text);
+
+  tombal::TagTokens tokens = tombal::TokenizeTagText(text);
+  Require(tokens.capacity() == tokens.size());  // the counting scan saw every token the filling scan made
+  Require(tokens == tombal::fuzz::ReferenceTokenize(text));
+
+  Require(IsCode0Or15(tombal::ParseUpdateScript(tokens).resultCode));
+  Require(IsCode0Or15(tombal::ParseVersionList(tokens).code));
+  return 0;
+}
