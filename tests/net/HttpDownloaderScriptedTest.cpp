@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,7 @@ struct AnswerCase {
   bool readRequestFirst = true;
   std::chrono::milliseconds timeLimit = 10s;
 };
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class ServerAnswers : public ScriptedDownload, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -135,6 +139,7 @@ struct ProgressCase {
   std::int32_t bodySize;
   std::size_t minimumCalls;
 };
+void PrintTo(const ProgressCase& c, std::ostream* out) { *out << c.name; }
 
 class ProgressReports : public ScriptedDownload, public ::testing::WithParamInterface<ProgressCase> {};
 
@@ -188,6 +193,7 @@ struct RequestCase {
   std::string path;
   std::string request;
 };
+void PrintTo(const RequestCase& c, std::ostream* out) { *out << c.name; }
 
 class RequestBytes : public ScriptedDownload, public ::testing::WithParamInterface<RequestCase> {};
 
@@ -262,7 +268,9 @@ TEST_F(ScriptedDownload, RefusedConnection) {
   close(bound);
 }
 
-// With its accept queue full, a listener lets new connections hang unanswered.
+// With its accept queue full, a listener leaves new connections unanswered.
+// After a while the queue is emptied, so a connect without a limit of its own
+// would get through at a later attempt and the download would end otherwise.
 TEST_F(ScriptedDownload, ConnectThatNeverCompletesEndsAtTheTimeLimit) {
   int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -274,6 +282,11 @@ TEST_F(ScriptedDownload, ConnectThatNeverCompletesEndsAtTheTimeLimit) {
   ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
   int queued = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_EQ(connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::promise<void> downloadEnded;
+  std::thread emptier([&listener, ended = downloadEnded.get_future()] {
+    if (ended.wait_for(3s) == std::future_status::ready) return;
+    for (int i = 0; i < 2; ++i) close(accept(listener, nullptr, nullptr));
+  });
   downloader.SetHost("127.0.0.1");
   downloader.SetPort(ntohs(address.sin_port));
   downloader.SetPath(kPath);
@@ -282,6 +295,8 @@ TEST_F(ScriptedDownload, ConnectThatNeverCompletesEndsAtTheTimeLimit) {
 
   EXPECT_EQ(downloader.Download(), DownloadConnectFailed);
   EXPECT_FALSE(testing::IsRegularFile(localFile));
+  downloadEnded.set_value();
+  emptier.join();
   close(queued);
   close(listener);
 }
