@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <future>
+#include <limits>
 #include <thread>
 #include <string>
 #include <vector>
@@ -183,6 +185,23 @@ TEST_F(ScriptedDownload, WithoutCallbackTheBodyIsWrittenAlike) {
 
   EXPECT_EQ(downloader.Download(), DownloadOk);
   EXPECT_EQ(testing::ReadFileBytes(localFile), PatternBytes(100000));
+}
+
+// The count handed on has 32 bits; a body beyond that must not turn it
+// negative or make it shrink.
+TEST_F(ScriptedDownload, CountStopsAtTheLargest32BitValue) {
+  constexpr std::size_t kMiB = 1 << 20;
+  ScriptedServer server({Send(kHead), Pause(kGap), Send(PatternBytes(kMiB), 2049)});
+  PointAt(server);
+  downloader.SetLocalFile("/dev/null");
+  testing::ProgressRecorder progress;
+  downloader.SetProgressCallback(&progress);
+
+  ASSERT_EQ(downloader.Download(), DownloadOk);
+  ASSERT_FALSE(progress.counts.empty());
+  EXPECT_EQ(progress.counts.back(), std::numeric_limits<std::int32_t>::max());
+  EXPECT_GT(progress.counts.front(), 0);
+  EXPECT_TRUE(std::is_sorted(progress.counts.begin(), progress.counts.end()));
 }
 
 struct RequestCase {

@@ -11,11 +11,13 @@
 
 namespace tombal::testing {
 
-ServerStep Send(std::string bytes) { return {ServerStep::Action::Send, std::move(bytes), {}}; }
-ServerStep Pause(std::chrono::milliseconds pause) { return {ServerStep::Action::Pause, {}, pause}; }
-ServerStep Close() { return {ServerStep::Action::Close, {}, {}}; }
-ServerStep Reset() { return {ServerStep::Action::Reset, {}, {}}; }
-ServerStep WaitForPeerClose() { return {ServerStep::Action::WaitForPeerClose, {}, {}}; }
+ServerStep Send(std::string bytes, std::size_t repeat) {
+  return {ServerStep::Action::Send, std::move(bytes), {}, repeat};
+}
+ServerStep Pause(std::chrono::milliseconds pause) { return {ServerStep::Action::Pause, {}, pause, 1}; }
+ServerStep Close() { return {ServerStep::Action::Close, {}, {}, 1}; }
+ServerStep Reset() { return {ServerStep::Action::Reset, {}, {}, 1}; }
+ServerStep WaitForPeerClose() { return {ServerStep::Action::WaitForPeerClose, {}, {}, 1}; }
 
 namespace {
 
@@ -93,7 +95,7 @@ void ScriptedServer::Serve(std::vector<ServerStep> script, bool readRequestFirst
   for (const ServerStep& step : script) {
     switch (step.action) {
       case ServerStep::Action::Send:
-        SendAll(connection, step.bytes);
+        for (std::size_t i = 0; i < step.repeat; ++i) SendAll(connection, step.bytes);
         break;
       case ServerStep::Action::Pause:
         std::this_thread::sleep_for(step.pause);

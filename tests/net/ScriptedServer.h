@@ -13,9 +13,10 @@ struct ServerStep {
   Action action;
   std::string bytes;                  // Send
   std::chrono::milliseconds pause{};  // Pause
+  std::size_t repeat = 1;             // Send: how many times the bytes go out
 };
 
-ServerStep Send(std::string bytes);
+ServerStep Send(std::string bytes, std::size_t repeat = 1);
 ServerStep Pause(std::chrono::milliseconds pause);
 ServerStep Close();             // orderly end of the connection
 ServerStep Reset();             // abortive close: the peer sees a reset
