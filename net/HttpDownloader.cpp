@@ -23,20 +23,6 @@ std::string BuildRequest(const std::string& host, const std::string& path, bool 
   return request + "\r\n";
 }
 
-DownloadResult ResultOfOpen(TcpConnection::OpenResult result) {
-  switch (result) {
-    case TcpConnection::OpenResult::HostNotFound:
-      return DownloadHostNotFound;
-    case TcpConnection::OpenResult::NoSocket:
-      return DownloadNoSocket;
-    case TcpConnection::OpenResult::ConnectFailed:
-      return DownloadConnectFailed;
-    case TcpConnection::OpenResult::Connected:
-      break;
-  }
-  return DownloadOk;
-}
-
 // The callback takes a 32-bit count; beyond that it stays at the largest one.
 std::int32_t ProgressCount(std::int64_t bodyBytes) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(bodyBytes, std::numeric_limits<std::int32_t>::max()));
@@ -49,8 +35,16 @@ std::int32_t ProgressCount(std::int64_t bodyBytes) {
 int HttpDownloader::Download() {
   TcpConnection connection(timeLimit_);
   const bool throughProxy = !proxy_.empty();
-  auto opened = connection.Open(throughProxy ? proxy_ : host_, static_cast<std::uint16_t>(port_ & 0xFFFF));
-  if (opened != TcpConnection::OpenResult::Connected) return ResultOfOpen(opened);
+  switch (connection.Open(throughProxy ? proxy_ : host_, static_cast<std::uint16_t>(port_ & 0xFFFF))) {
+    case TcpConnection::OpenResult::HostNotFound:
+      return DownloadHostNotFound;
+    case TcpConnection::OpenResult::NoSocket:
+      return DownloadNoSocket;
+    case TcpConnection::OpenResult::ConnectFailed:
+      return DownloadConnectFailed;
+    case TcpConnection::OpenResult::Connected:
+      break;
+  }
   // A failed send shows up as a failed receive.
   connection.Send(BuildRequest(host_, path_, throughProxy));
   auto file = OutputFile::Create(localFile_, OutputFile::Kind::Direct);
