@@ -7,6 +7,9 @@
 
 namespace tombal {
 
+class OutputFile;
+class TcpConnection;
+
 enum DownloadResult {
   DownloadOk = 0,
   DownloadNoSocketLibrary = 1,
@@ -29,7 +32,8 @@ class HttpDownloader {
   void SetProgressCallback(ProgressCallback* callback) { callback_ = callback; }
   void SetPath(const std::string& path) { path_ = path; }
   void SetLocalFile(const std::string& localFile) { localFile_ = localFile; }
-  // No byte for this long ends a connect (3) or a receive (6).
+  // No answer for this long ends a name look-up (7), a connect (3) or a
+  // receive (6).
   void SetTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
 
   std::string GetHost() const { return host_; }
@@ -39,6 +43,8 @@ class HttpDownloader {
   int Download();
 
  private:
+  int ReceiveAnswer(TcpConnection& connection, OutputFile& file);
+
   std::string host_;
   std::string proxy_;
   std::int32_t port_ = 0;

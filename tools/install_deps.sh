@@ -6,7 +6,7 @@ packages=(
   libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
-  nginx-light tinyproxy zip unzip curl python3 util-linux procps iproute2
+  nginx-light tinyproxy zip unzip curl python3 util-linux procps iproute2 time
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Downloads a 1 MiB and a 1 GiB file from nginx on loopback, alternately with
+# bench_download (HttpDownloader) and with curl, and reports the transfer times,
+# their ratio (curl's time / ours: 1.0 means as fast as curl) and the peak
+# resident memory of both.
+# Usage: tools/bench/download_bench.sh [rounds]   (default 5; BUILD_DIR=build)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+rounds=${1:-5}
+build_dir=${BUILD_DIR:-build}
+
+[[ -f "$build_dir/build.ninja" ]] || cmake -S . -B "$build_dir" -G Ninja >/dev/null
+ninja -C "$build_dir" bench_download >/dev/null
+bench="$build_dir/tools/bench/bench_download"
+
+work=$(mktemp -d /tmp/tombal-bench-XXXXXX)
+nginx_pid=
+cleanup() {
+  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/root"
+head -c 1048576 /dev/urandom >"$work/root/file_1MiB.bin"
+head -c 1073741824 /dev/urandom >"$work/root/file_1GiB.bin"
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$work/nginx.conf" <<CONF
+daemon off;
+user root;
+worker_processes 1;
+pid $work/nginx.pid;
+error_log $work/error.log;
+events { worker_connections 64; }
+http {
+  access_log off;
+  sendfile on;
+  client_body_temp_path $work/client_body;
+  proxy_temp_path $work/proxy;
+  fastcgi_temp_path $work/fastcgi;
+  uwsgi_temp_path $work/uwsgi;
+  scgi_temp_path $work/scgi;
+  server { listen 127.0.0.1:$port; root $work/root; }
+}
+CONF
+nginx -p "$work" -c "$work/nginx.conf" -e "$work/error.log" &
+nginx_pid=$!
+for _ in $(seq 100); do
+  curl -s -o /dev/null "http://127.0.0.1:$port/file_1MiB.bin" && break
+  sleep 0.1
+done
+
+# Prints "seconds peak_kib" of one download and checks the file.
+run_ours() {
+  local name=$1 out="$work/ours.bin"
+  rm -f "$out"
+  local line
+  line=$(/usr/bin/time -f "peak_kib=%M" -o "$work/time.txt" "$bench" 127.0.0.1 "$port" "/$name" "$out")
+  cmp -s "$out" "$work/root/$name" || { echo "bench_download: $name differs" >&2; exit 1; }
+  echo "$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line") $(sed -n 's/peak_kib=//p' "$work/time.txt")"
+}
+run_curl() {
+  local name=$1 out="$work/curl.bin"
+  rm -f "$out"
+  local seconds
+  seconds=$(/usr/bin/time -f "peak_kib=%M" -o "$work/time.txt" curl -s -0 -w '%{time_total}' -o "$out" "http://127.0.0.1:$port/$name")
+  cmp -s "$out" "$work/root/$name" || { echo "curl: $name differs" >&2; exit 1; }
+  echo "$seconds $(sed -n 's/peak_kib=//p' "$work/time.txt")"
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+printf "%-14s %-12s %12s %12s %14s\n" file client median_s speed_MiB_s peak_rss_KiB
+for name in file_1MiB.bin file_1GiB.bin; do
+  : >"$work/ours.txt"
+  : >"$work/curl.txt"
+  for _ in $(seq "$rounds"); do
+    run_ours "$name" >>"$work/ours.txt"
+    run_curl "$name" >>"$work/curl.txt"
+  done
+  size_mib=$(awk -v b="$(stat -c %s "$work/root/$name")" 'BEGIN { print b / 1048576 }')
+  for client in ours curl; do
+    seconds=$(cut -d' ' -f1 "$work/$client.txt" | median)
+    peak=$(cut -d' ' -f2 "$work/$client.txt" | sort -n | tail -1)
+    printf "%-14s %-12s %12.6f %12.1f %14s\n" "$name" "$client" "$seconds" \
+      "$(awk -v s="$seconds" -v m="$size_mib" 'BEGIN { print m / s }')" "$peak"
+    eval "${client}_seconds_${name%%.*}=$seconds ${client}_peak_${name%%.*}=$peak"
+  done
+done
+
+echo
+awk -v o="$ours_seconds_file_1GiB" -v c="$curl_seconds_file_1GiB" \
+  'BEGIN { printf "1 GiB speed, ours relative to curl (curl time / our time): %.3f (target >= 0.9)\n", c / o }'
+growth=$((ours_peak_file_1GiB - ours_peak_file_1MiB))
+echo "bench_download peak RSS: 1 MiB ${ours_peak_file_1MiB} KiB, 1 GiB ${ours_peak_file_1GiB} KiB, growth ${growth} KiB (target < 1024)"
+echo "curl peak RSS:           1 MiB ${curl_peak_file_1MiB} KiB, 1 GiB ${curl_peak_file_1GiB} KiB"
