@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/WindowOperations.h"
@@ -7,6 +9,7 @@
 #include "formats/UpdateScript.h"
 #include "log/UpdateLog.h"
 #include "platform/Platform.h"
+#include "steps/StepPaths.h"
 
 namespace tombal {
 
@@ -23,6 +26,19 @@ class StepExecutor {
   int ExecuteStep(const UpdateStep& step, const std::wstring& packagePath, std::int32_t version);
 
  private:
+  // An action either ends the step with a result at once, or (nullopt) goes on
+  // to the common end.
+  using EarlyResult = std::optional<int>;
+
+  EarlyResult CarryOut(const UpdateStep& step, const std::wstring& packagePath, std::int32_t version);
+  EarlyResult RunProgram(const StepPaths& paths);
+  EarlyResult WriteFile(const StepPaths& paths, const std::wstring& packagePath);
+  EarlyResult DeleteFile(const StepPaths& paths);
+  EarlyResult CreateFolder(const StepPaths& paths);
+  EarlyResult DeleteFolder(const StepPaths& paths);
+  EarlyResult RemoveWithRetries(const std::function<bool()>& remove, const wchar_t* retryLine,
+                                const wchar_t* giveUpLine, const wchar_t* doneLine);
+
   Platform& platform_;
   const InstallPaths& paths_;
   UpdateLog& log_;

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "app/MessageCatalogue.h"
 #include "app/WindowOperations.h"
 #include "engine/InstallPaths.h"
 #include "formats/UpdateScript.h"
@@ -17,6 +20,16 @@ class StepRollback {
   int UndoStep(const UpdateStep& step, std::int32_t version);
 
  private:
+  // Each undo procedure either stops the step without the closing log line
+  // (false) or lets it end normally (true).
+  bool UndoFileWrite(const std::wstring& target, const std::wstring& undoCopy, bool deleteWithoutCopy);
+  bool UndoFileRemoval(const std::wstring& target, const std::wstring& undoCopy);
+  bool UndoFolderCreation(const std::wstring& target);
+  bool UndoFolderRemoval(const std::wstring& target);
+  // The result of restoring the undo copy over the target; nullopt when there is no copy.
+  std::optional<bool> RestoreUndoCopy(const std::wstring& target, const std::wstring& undoCopy);
+  void ShowFailure(MessageKey windowText);
+
   Platform& platform_;
   const InstallPaths& paths_;
   UpdateLog& log_;
