@@ -14,7 +14,7 @@ class TcpConnection {
  public:
   enum class OpenResult { Connected, HostNotFound, NoSocket, ConnectFailed };
 
-  explicit TcpConnection(std::chrono::milliseconds timeLimit);
+  explicit TcpConnection(std::chrono::milliseconds timeLimit);  // at least 1 ms
   ~TcpConnection();
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
