@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,10 @@
 namespace tombal::testing {
 namespace {
 
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
 const std::string kAddFolderAndFile =
     "<add><folder>%usr%\\newdir</folder></add><add><file>%usr%\\newdir\\a.dat</file></add>";
 
@@ -21,7 +26,9 @@ class UpdateInstallerTest : public RunFixture {
     EXPECT_EQ(run.ReadInstallPaths(), 0);
     run.QuerySystemVersion();
     EXPECT_EQ(run.ReadLocalConfig(), 0);
-    return run.InstallUpdate(entry);
+    int result = run.InstallUpdate(entry);
+    run.log().CloseLog();  // the run closes it after its own closing line
+    return result;
   }
   VersionEntry Entry(const std::string& data, int version = 11) {
     auto size = packageSizes.count(data) ? packageSizes[data] : 100;
@@ -54,7 +61,7 @@ TEST_F(UpdateInstallerTest, PackageOfTheListedSizeFromAFormerRunIsUsedWithoutDow
   EXPECT_TRUE(window.progress.empty());
   std::string expected = "Update package already exists:\r\n------------------------------\r\nFile  : " + Data() +
                          "Update\\Packages\\u11.zip\r\n\r\nExtracting update script\r\n";
-  EXPECT_EQ(LogBody(11).substr(0, expected.size()), expected);
+  EXPECT_THAT(LogBody(11), ::testing::StartsWith(expected));
 }
 
 TEST_F(UpdateInstallerTest, PackageOfAnotherSizeIsFetchedAgain) {
@@ -68,10 +75,9 @@ TEST_F(UpdateInstallerTest, PackageOfAnotherSizeIsFetchedAgain) {
   EXPECT_EQ(ReadFileBytes(Data("Update/Packages/u11.zip")), ReadFileBytes(dir.Join("package.zip")));
   EXPECT_FALSE(IsRegularFile(Data("Update/Packages/u11.zip.tmp")));
   EXPECT_EQ(window.progress.back(), 0);
-  EXPECT_NE(LogBody(11).find("Downloading update package:\r\n---------------------------\r\nFile  : u11.zip\r\nServer: "
+  EXPECT_THAT(LogBody(11), HasSubstr("Downloading update package:\r\n---------------------------\r\nFile  : u11.zip\r\nServer: "
                              "updates.tombal.example\r\nProxy : 127.0.0.1\r\nPort  : " +
-                             std::to_string(server.port()) + "\r\n\r\n"),
-            std::string::npos);
+                             std::to_string(server.port()) + "\r\n\r\n"));
 }
 
 TEST_F(UpdateInstallerTest, DownloadFailureNamesTheUpdateAndLogsTheCode) {
@@ -81,7 +87,7 @@ TEST_F(UpdateInstallerTest, DownloadFailureNamesTheUpdateAndLogsTheCode) {
             L"\r\nDownloading update \"Update 11\" ... failed\r\n"
             L"\r\nError: The following update couldn't be installed:\r\nUpdate 11\r\n");
   std::string log = LogBody(11);
-  EXPECT_EQ(log.substr(log.size() - 36), "Error: File download aborted. Code: 5");
+  EXPECT_THAT(log, EndsWith("Error: File download aborted. Code: 5"));
   EXPECT_TRUE(IsRegularFile(Data("Update/Packages/u11.zip.tmp")));
 }
 
@@ -105,11 +111,10 @@ TEST_P(ScriptFailureTest, FailsBeforeAnyStep) {
                 GetParam().window);
   std::string log = LogBody(11);
   const std::string& logEnd = GetParam().logEnd;
-  ASSERT_GE(log.size(), logEnd.size());
-  EXPECT_EQ(log.substr(log.size() - logEnd.size()), logEnd);
-  EXPECT_EQ(log.find("Step data"), std::string::npos);
+  EXPECT_THAT(log, EndsWith(logEnd));
+  EXPECT_THAT(log, Not(HasSubstr("Step data")));
   EXPECT_EQ(platform.waits, GetParam().waits);
-  EXPECT_NE(UpdateIni().find("version=10\r\n"), std::string::npos);
+  EXPECT_THAT(UpdateIni(), HasSubstr("version=10\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,6 +140,7 @@ struct StepFailure {
   std::string thirdStep;
   const char* rollbackLine;
   std::vector<std::string> undone;
+  const wchar_t* recovery;
 };
 
 class StepFailureTest : public UpdateInstallerTest, public ::testing::WithParamInterface<StepFailure> {};
@@ -145,13 +151,13 @@ TEST_P(StepFailureTest, RollsBackFromTheRightStepNewestFirst) {
   EXPECT_EQ(Install(Entry("u11.zip")), InstallAborted);
 
   std::string log = LogBody(11);
-  EXPECT_NE(log.find(GetParam().rollbackLine), std::string::npos);
+  EXPECT_THAT(log, HasSubstr(GetParam().rollbackLine));
   EXPECT_EQ(UndoneSteps(), GetParam().undone);
-  EXPECT_NE(log.find("\r\nRollback successful\r\n"), std::string::npos);
+  EXPECT_THAT(log, HasSubstr("\r\nRollback successful\r\n"));
   EXPECT_FALSE(std::filesystem::exists(Data("newdir")));
-  EXPECT_NE(UpdateIni().find("version=10\r\ntextindex=3\r\ntext=Update 10\r\n"), std::string::npos);
+  EXPECT_THAT(UpdateIni(), HasSubstr("version=10\r\ntextindex=3\r\ntext=Update 10\r\n"));
   std::wstring transcript = window.Transcript();
-  EXPECT_EQ(transcript.substr(transcript.size() - 42), L"\r\nTrying to recover the old state ... ok\r\n");
+  EXPECT_THAT(transcript, EndsWith(GetParam().recovery));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,11 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   "<add><file>%usr%\\newdir\\b.dat</file></add>",
                                   "Rollback required and starting at this step\r\n",
                                   {"add -> file -> %usr%\\newdir\\b.dat", "add -> file -> %usr%\\newdir\\a.dat",
-                                   "add -> folder -> %usr%\\newdir"}},
+                                   "add -> folder -> %usr%\\newdir"},
+                                  // b.dat was never written, so undoing its "add" cannot delete it.
+                                  L"\r\nTrying to recover the old state ... failed\r\nError: Couldn't delete "
+                                  L"file.\r\n ok\r\n"},
                       StepFailure{"third_fails_unchanged",
                                   "<add><file>short</file></add>",
                                   "Rollback required and starting at the last step\r\n",
-                                  {"add -> file -> %usr%\\newdir\\a.dat", "add -> folder -> %usr%\\newdir"}}),
+                                  {"add -> file -> %usr%\\newdir\\a.dat", "add -> folder -> %usr%\\newdir"},
+                                  L"\r\nTrying to recover the old state ... ok\r\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(UpdateInstallerTest, FailingFirstStepRollsBackNothingAndFails) {
@@ -173,9 +183,8 @@ TEST_F(UpdateInstallerTest, FailingFirstStepRollsBackNothingAndFails) {
   EXPECT_EQ(Install(Entry("u11.zip")), InstallAborted);
 
   std::string log = LogBody(11);
-  EXPECT_NE(log.find("Rollback required and starting at the last step\r\n\r\nRollback started...\r\n-------------------"
-                     "\r\n\r\nRollback successful\r\n"),
-            std::string::npos);
+  EXPECT_THAT(log, HasSubstr("Rollback required and starting at the last step\r\n\r\nRollback started...\r\n-------------------"
+                     "\r\n\r\nRollback successful\r\n"));
   EXPECT_TRUE(UndoneSteps().empty());
 }
 
@@ -185,13 +194,13 @@ TEST_F(UpdateInstallerTest, RestartInTheMiddleStillRunsTheRestAndRecordsTheVersi
   EXPECT_EQ(Install(Entry("u11.zip")), InstallRestartRequired);
 
   EXPECT_EQ(ReadFileBytes(Data("newdir/a.dat")), "new");
-  EXPECT_NE(UpdateIni().find("version=11\r\n"), std::string::npos);
+  EXPECT_THAT(UpdateIni(), HasSubstr("version=11\r\n"));
 }
 
 TEST_F(UpdateInstallerTest, ScriptWithoutStepsOnlyRecordsTheVersion) {
   PublishPackage("u11.zip", "<!-- nothing to do -->");
   EXPECT_EQ(Install(Entry("u11.zip")), InstallOk);
-  EXPECT_NE(UpdateIni().find("version=11\r\ntextindex=3\r\ntext=Update 11\r\n"), std::string::npos);
+  EXPECT_THAT(UpdateIni(), HasSubstr("version=11\r\ntextindex=3\r\ntext=Update 11\r\n"));
 }
 
 TEST_F(UpdateInstallerTest, ConfigurationThatCannotBeWrittenRollsBackTheWholeUpdate) {
@@ -201,9 +210,8 @@ TEST_F(UpdateInstallerTest, ConfigurationThatCannotBeWrittenRollsBackTheWholeUpd
 
   EXPECT_EQ(Install(Entry("u11.zip")), InstallAborted);
 
-  EXPECT_NE(LogBody(11).find("Updating configuration data\r\nCouldn't update configuration data. Rolling back the "
-                             "whole update\r\n"),
-            std::string::npos);
+  EXPECT_THAT(LogBody(11), HasSubstr("Updating configuration data\r\nCouldn't update configuration data. Rolling back the "
+                             "whole update\r\n"));
   EXPECT_EQ(UndoneSteps(), (std::vector<std::string>{"add -> file -> %usr%\\newdir\\a.dat", "add -> folder -> %usr%\\newdir"}));
   EXPECT_FALSE(std::filesystem::exists(Data("newdir")));
   EXPECT_EQ(UpdateIni(), before);
@@ -228,7 +236,7 @@ TEST_P(RefusedPackageNameTest, IsRefusedBeforeAnythingIsDownloaded) {
   EXPECT_EQ(window.Transcript(),
             L"\r\nDownloading update \"Update 11\" ... failed\r\n"
             L"\r\nError: The following update couldn't be installed:\r\nUpdate 11\r\n");
-  EXPECT_NE(LogBody(11).find("Error: Package file name refused"), std::string::npos);
+  EXPECT_THAT(LogBody(11), HasSubstr("Error: Package file name refused"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedPackageNameTest,

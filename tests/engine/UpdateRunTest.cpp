@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,10 @@
 
 namespace tombal::testing {
 namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string kAddTown =
     "<script>\r\n<add><folder>%usr%\\maps</folder></add>\r\n<add><file>%usr%\\maps\\town.dat</file></add>\r\n</script>";
@@ -48,8 +53,8 @@ TEST_F(UpdateRunTest, InstallsTwoNewerUpdatesOldestFirstAndReportsEachStage) {
   EXPECT_EQ(UpdateIni(), "version=12\r\ntextindex=3\r\ntext=Update 12\r\nserver=updates\r\nproxy=127.0.0.1\r\nport=" +
                              std::to_string(server.port()) + "\r\n");
   EXPECT_EQ(platform.waits, (std::vector<int>{6000, 2000}));
-  EXPECT_NE(LogBody(11).find("Update installed successfully."), std::string::npos);
-  EXPECT_NE(LogBody(12).find("Update installed successfully."), std::string::npos);
+  EXPECT_THAT(LogBody(11), HasSubstr("Update installed successfully."));
+  EXPECT_THAT(LogBody(12), HasSubstr("Update installed successfully."));
 }
 
 TEST_F(UpdateRunTest, GermanInstallationShowsTheRunInGerman) {
@@ -190,7 +195,7 @@ TEST_F(UpdateRunTest, UpdatesListedNewestFirstAreInstalledOldestFirstAgainstTheV
   EXPECT_EQ(RunUpdate(platform, &window), RunDone);
 
   EXPECT_EQ(RequestedPackages(), (std::vector<std::string>{"u17.zip", "u18.zip", "u19.zip"}));
-  EXPECT_NE(UpdateIni().find("version=19\r\ntextindex=3\r\ntext=Update 19\r\n"), std::string::npos);
+  EXPECT_THAT(UpdateIni(), HasSubstr("version=19\r\ntextindex=3\r\ntext=Update 19\r\n"));
   for (int version : {17, 18, 19}) EXPECT_TRUE(IsRegularFile(Data("Update/Logs/" + std::to_string(version) + ".txt")));
 }
 
@@ -207,8 +212,8 @@ TEST_F(UpdateRunTest, RestartStartsTheUpdaterClosesTheWindowAndLeavesTheRestForL
   EXPECT_EQ(platform.starts[0].path, FromUtf8(Prg()) + L"update.exe");
   EXPECT_EQ(window.calls.back(), L"RequestClose");
   std::string log = LogBody(11);
-  EXPECT_EQ(log.substr(log.size() - 52), "Update installed successfully.\r\n\r\nRestart required ...");
-  EXPECT_NE(UpdateIni().find("version=11\r\n"), std::string::npos);
+  EXPECT_THAT(log, EndsWith("Update installed successfully.\r\n\r\nRestart required ..."));
+  EXPECT_THAT(UpdateIni(), HasSubstr("version=11\r\n"));
 }
 
 TEST_F(UpdateRunTest, UpdateNeedingWindows7StopsTheRunOnAnOlderSystem) {
@@ -222,7 +227,7 @@ TEST_F(UpdateRunTest, UpdateNeedingWindows7StopsTheRunOnAnOlderSystem) {
 
   EXPECT_EQ(RequestedPackages(), (std::vector<std::string>{"u17.zip"}));
   EXPECT_EQ(LogBody(18), "Unable to proceed update: requires at least Windows 7 SP1.");
-  EXPECT_NE(UpdateIni().find("version=17\r\n"), std::string::npos);
+  EXPECT_THAT(UpdateIni(), HasSubstr("version=17\r\n"));
 }
 
 TEST_F(UpdateRunTest, FailedUpdateKeepsTheEarlierOneInstalledAndRecorded) {
@@ -232,9 +237,9 @@ TEST_F(UpdateRunTest, FailedUpdateKeepsTheEarlierOneInstalledAndRecorded) {
 
   EXPECT_EQ(RunUpdate(platform, &window), RunAborted);
 
-  EXPECT_NE(UpdateIni().find("version=11\r\ntextindex=3\r\ntext=Update 11\r\n"), std::string::npos);
+  EXPECT_THAT(UpdateIni(), HasSubstr("version=11\r\ntextindex=3\r\ntext=Update 11\r\n"));
   std::string log = LogBody(12);
-  EXPECT_EQ(log.substr(log.size() - 17), "\r\nUpdate aborted!");
+  EXPECT_THAT(log, EndsWith("\r\nUpdate aborted!"));
 }
 
 }  // namespace
