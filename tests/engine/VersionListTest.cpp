@@ -59,7 +59,9 @@ const ListCase kLists[] = {
     {"FieldNameAsTextIgnored", L"<update>version<x>5</update>", {Version(0)}},
     {"FieldOutsideEntryIgnored", L"<version>9<update><size>3</update>", {{0, 3, L"", L""}}},
     {"TagWithAttributeNotRecognised", L"<update id=1><version>9</update>", {kEmpty}},
-    {"NameKeepsInnerBlanksAndUmlauts", L"<update><name>Kartenpaket  Köln</update>", {{0, 0, L"Kartenpaket  Köln", L""}}},
+    {"NumbersReadUpToTheFirstOtherCharacter", L"<update><version>105abc<size>abc105</update>", {Version(105)}},
+    {"NameKeepsInnerBlanksAndUmlauts", L"<update><name>Kartenpaket  Köln</update>",
+     {{0, 0, L"Kartenpaket  Köln", L""}}},
 };
 
 class VersionListTest : public ::testing::TestWithParam<ListCase> {};

@@ -70,7 +70,7 @@ const ScriptCase kScripts[] = {
     {"EmptyObject", L"<add><file></file></add>", {}, TagValueMissing},
     {"EmptyVersion", L"<version></version>", {}, TagValueMissing},
     {"NestedElementInObject", L"<add><file><b>x</b></file></add>", {}, TagValueMissing},
-    {"StepsBeforeTheFaultKept", L"<add><file>a</file></add><remove><folder><x></folder></remove>",
+    {"StepsBeforeTheFaultKept", L"<add><file>a</file></add><remove><file></file></remove>",
      {{L"add", L"file", L"a"}}, TagValueMissing},
     {"NothingReadAfterTheFault", L"<version><add><file>a</file></add>", {}, TagValueMissing},
     // 7: an unfinished command at the end gives no step and no error.

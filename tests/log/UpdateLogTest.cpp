@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <iostream>
 
 #include "app/MessageCatalogue.h"
 #include "platform/TextConversion.h"
