@@ -1,0 +1,77 @@
+# Functions for end-to-end runs of the real updater against nginx on loopback.
+# Source after lib.sh; builds on tools/sandbox.sh for the installation and the server.
+source "$TOMBAL_SOURCE_DIR/tools/sandbox.sh"
+
+# run_begin NAME: a test folder, an X server and an empty update server.
+run_begin() {
+  e2e_begin "$1"
+  xvfb_start
+  SERVER_ROOT=$E2E_TMP/server
+  mkdir -p "$SERVER_ROOT/autoupdate"
+  : >"$SERVER_ROOT/autoupdate/.entries"
+  nginx_start "$SERVER_ROOT" "$E2E_TMP/nginx"
+  e2e_track "$NGINX_PID"
+  SANDBOX=$E2E_TMP/sandbox
+  DATA=$SANDBOX/data
+  PRG=$SANDBOX/prg
+}
+
+# new_content: an empty folder for the next package's content ($CONTENT).
+new_content() {
+  CONTENT=$(mktemp -d "$E2E_TMP/content.XXXXXX")
+}
+
+# script LINE...: the package's update_script.vmq.
+script() { printf '%s\r\n' "$@" >"$CONTENT/update_script.vmq"; }
+
+# content_file ENTRY TEXT [MODE]: a file of the package, e.g. user/maps/town.dat.
+content_file() {
+  mkdir -p "$(dirname "$CONTENT/$1")"
+  printf '%s' "$2" >"$CONTENT/$1"
+  chmod "${3:-0644}" "$CONTENT/$1"
+}
+
+# updater_run PROGRAM [SECONDS]: starts the sandbox's PROGRAM (update.exe or
+# update_.exe) with the server's name resolving to loopback, waits for the
+# window and for Quit to be enabled, reads the message area into $WINDOW_TEXT
+# (line ends as LF), keeps a screenshot, presses Quit and waits for the end.
+updater_run() {
+  local program=$1 limit=${2:-180} title=${UPDATER_TITLE:-TOMBAL PAQ² online update}
+  TOMBAL_REGISTRY=$SANDBOX/registry.ini run_with_server_name "$PRG/$program" </dev/null >"$E2E_TMP/$program.out" 2>&1 &
+  e2e_track $!
+  local window disabled
+  window=$(wait_for_window_named 60 "$title")
+  UPDATER_PID=$(window_pid "$window")
+  e2e_track "$UPDATER_PID"
+  disabled=$(updater_quit_look "$window")
+  wait_until "$limit" updater_quit_changed "$window" "$disabled" || fail "Quit was not enabled within $limit s"
+  sleep 0.5
+  screenshot "$window" "$E2E_ARTIFACTS/${UPDATER_SHOT:-window}.png"
+  WINDOW_TEXT=$(updater_window_text "$window" | tr -d '\r')
+  updater_press_quit "$window"
+  wait_until 30 process_gone "$UPDATER_PID" || fail "the updater did not end when Quit was pressed"
+}
+
+# expect_text EXPECTED ACTUAL WHAT: compares two texts, showing the difference.
+expect_text() {
+  [[ $1 == "$2" ]] && return 0
+  diff <(printf '%s\n' "$1") <(printf '%s\n' "$2") >&2 || true
+  fail "$3 differs (< expected, > actual)"
+}
+
+# tree_listing DIR: every path below DIR with its type, mode and content digest.
+tree_listing() {
+  (cd "$1" && find . -mindepth 1 -printf '%y %m %p\n' | sort | while read -r type mode path; do
+    if [[ $type == f ]]; then
+      echo "$type $mode $path $(md5sum <"$path" | cut -c1-32)"
+    else
+      echo "$type $mode $path"
+    fi
+  done)
+}
+
+# log_body VERSION: the update's log without its nine header lines, LF line ends.
+log_body() { tail -n +10 "$DATA/Update/Logs/$1.txt" | tr -d '\r'; }
+
+# requests_for PATH: how often nginx was asked for PATH.
+requests_for() { grep -c "GET [^ ]*$1 HTTP" "$NGINX_ACCESS_LOG" || true; }
