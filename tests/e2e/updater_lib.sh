@@ -31,25 +31,41 @@ content_file() {
   chmod "${3:-0644}" "$CONTENT/$1"
 }
 
-# updater_run PROGRAM [SECONDS]: starts the sandbox's PROGRAM (update.exe or
-# update_.exe) with the server's name resolving to loopback, waits for the
-# window and for Quit to be enabled, reads the message area into $WINDOW_TEXT
-# (line ends as LF), keeps a screenshot, presses Quit and waits for the end.
-updater_run() {
-  local program=$1 limit=${2:-180} title=${UPDATER_TITLE:-TOMBAL PAQ² online update}
-  TOMBAL_REGISTRY=$SANDBOX/registry.ini run_with_server_name "$PRG/$program" </dev/null >"$E2E_TMP/$program.out" 2>&1 &
+# updater_start PROGRAM: starts the sandbox's PROGRAM (update.exe or update_.exe)
+# with the server's name resolving to loopback, and waits for the working copy's
+# window ($UPDATER_WINDOW, $UPDATER_PID) and for its disabled Quit button.
+updater_start() {
+  local program=$1 title=${UPDATER_TITLE:-TOMBAL PAQ² online update}
+  TOMBAL_REGISTRY=$SANDBOX/registry.ini run_with_server_name "$PRG/$program" </dev/null >>"$E2E_TMP/updater.out" 2>&1 &
   e2e_track $!
-  local window disabled
-  window=$(wait_for_window_named 60 "$title")
-  UPDATER_PID=$(window_pid "$window")
+  updater_attach "$title"
+}
+
+# updater_attach TITLE: takes the visible window of that title as the updater's.
+updater_attach() {
+  UPDATER_WINDOW=$(wait_for_window_named 60 "$1")
+  UPDATER_PID=$(window_pid "$UPDATER_WINDOW")
   e2e_track "$UPDATER_PID"
-  disabled=$(updater_quit_look "$window")
-  wait_until "$limit" updater_quit_changed "$window" "$disabled" || fail "Quit was not enabled within $limit s"
+  QUIT_DISABLED_LOOK=$(updater_quit_look "$UPDATER_WINDOW")
+}
+
+# updater_finish [SECONDS]: waits for Quit to be enabled, keeps a screenshot,
+# reads the message area into $WINDOW_TEXT (line ends as LF), presses Quit and
+# waits for the program to end.
+updater_finish() {
+  local limit=${1:-180}
+  wait_until "$limit" updater_quit_changed "$UPDATER_WINDOW" "$QUIT_DISABLED_LOOK" ||
+    fail "Quit was not enabled within $limit s"
   sleep 0.5
-  screenshot "$window" "$E2E_ARTIFACTS/${UPDATER_SHOT:-window}.png"
-  WINDOW_TEXT=$(updater_window_text "$window" | tr -d '\r')
-  updater_press_quit "$window"
+  screenshot "$UPDATER_WINDOW" "$E2E_ARTIFACTS/${UPDATER_SHOT:-window}.png"
+  WINDOW_TEXT=$(updater_window_text "$UPDATER_WINDOW" | tr -d '\r')
+  updater_press_quit "$UPDATER_WINDOW"
   wait_until 30 process_gone "$UPDATER_PID" || fail "the updater did not end when Quit was pressed"
+}
+
+updater_run() {
+  updater_start "$1"
+  updater_finish "${2:-180}"
 }
 
 # expect_text EXPECTED ACTUAL WHAT: compares two texts, showing the difference.
