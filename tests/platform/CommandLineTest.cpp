@@ -1,6 +1,6 @@
-#include "platform/CommandLine.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/CommandLine.h"
 
 namespace tombal {
 namespace {

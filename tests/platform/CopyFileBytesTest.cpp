@@ -1,11 +1,10 @@
-#include "platform/CopyFileBytes.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
 
+#include "platform/CopyFileBytes.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/TextConversion.h"
 #include "tests/platform/SmallTmpfs.h"
@@ -61,10 +60,10 @@ TEST_P(CopyFileBytesModeTest, CopiesBytesAndPermissions) {
   EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"update.exe", "update_.exe"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CopyFileBytesModeTest, ::testing::Values(0755u, 0600u),
-                         [](const auto& info) { return "Mode0" + std::to_string(info.param / 64) +
-                                                       std::to_string(info.param / 8 % 8) +
-                                                       std::to_string(info.param % 8); });
+INSTANTIATE_TEST_SUITE_P(Modes, CopyFileBytesModeTest, ::testing::Values(0755u, 0600u), [](const auto& info) {
+  return "Mode0" + std::to_string(info.param / 64) + std::to_string(info.param / 8 % 8) +
+         std::to_string(info.param % 8);
+});
 
 TEST_F(CopyFileBytesTest, EmptyFileCopied) {
   WriteFileBytes(dir.Join("empty"), "");
@@ -85,8 +84,7 @@ TEST_F(CopyFileBytesTest, UnreadableSourceLeavesTargetUntouched) {
 
 TEST_F(CopyFileBytesTest, TargetFolderMissing) {
   WriteFileBytes(dir.Join("source"), "bytes");
-  EXPECT_EQ(CopyFileBytes(platform, dir.Prefix() + L"source", dir.Prefix() + L"missing\\target"),
-            CopyTargetNotWritten);
+  EXPECT_EQ(CopyFileBytes(platform, dir.Prefix() + L"source", dir.Prefix() + L"missing\\target"), CopyTargetNotWritten);
   EXPECT_FALSE(std::filesystem::exists(dir.Join("missing")));
 }
 
@@ -106,8 +104,7 @@ TEST(CopyFileBytesDiskFullTest, FullDiskKeepsTheOldTarget) {
   WriteFileBytes(dir.Join("source"), SampleBytes(2 * 1024 * 1024));
   LinuxPlatform platform;
 
-  EXPECT_EQ(CopyFileBytes(platform, dir.Prefix() + L"source", dir.Prefix() + L"small\\target"),
-            CopyTargetNotWritten);
+  EXPECT_EQ(CopyFileBytes(platform, dir.Prefix() + L"source", dir.Prefix() + L"small\\target"), CopyTargetNotWritten);
 
   EXPECT_TRUE(ReadFileBytes(disk.Join("target")) == old) << "the old target was changed";
   EXPECT_EQ(FilesIn(dir.Join("small")), std::set<std::string>{"target"});

@@ -45,8 +45,9 @@ TEST_F(StartProgramTest, WaitLastsUntilTheProgramHasEnded) {
 
 TEST_F(StartProgramTest, ProgramRunsInASessionOfItsOwn) {
   const std::string marker = dir.Join("session");
-  const std::wstring script = Script("session.sh", "read -r pid comm state ppid pgrp sid rest < /proc/$$/stat\n"
-                                                   "echo \"$sid\" > \"$1\"\n");
+  const std::wstring script = Script("session.sh",
+                                     "read -r pid comm state ppid pgrp sid rest < /proc/$$/stat\n"
+                                     "echo \"$sid\" > \"$1\"\n");
 
   StartedProgram program = platform.StartProgram(script, FromUtf8(marker));
   ASSERT_TRUE(program.started);

@@ -1,11 +1,10 @@
-#include "platform/FileStreams.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
 
+#include "platform/FileStreams.h"
 #include "tests/support/TempDir.h"
 
 namespace tombal {

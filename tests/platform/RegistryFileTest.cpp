@@ -1,11 +1,10 @@
-#include "platform/RegistryFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 
 #include "platform/LinuxPlatform.h"
+#include "platform/RegistryFile.h"
 #include "tests/support/TempDir.h"
 
 namespace tombal {

@@ -1,6 +1,6 @@
-#include "platform/TextConversion.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/TextConversion.h"
 
 namespace tombal {
 namespace {
