@@ -18,6 +18,11 @@ namespace {
 const wchar_t* const kUpdateIniName = L"Update\\Update.ini";
 const wchar_t* const kSettingsFileName = L"TOMBAL.INI";
 
+// Keys are matched byte for byte at the very start of a line.
+constexpr std::string_view kVersionKey = "version=", kTextIndexKey = "textindex=", kTextKey = "text=",
+                           kServerKey = "server=", kProxyKey = "proxy=", kPortKey = "port=";
+constexpr std::string_view kLanguageKey = "Sprache=", kGermanWord = "deutsch";
+
 bool StartsWith(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -45,24 +50,23 @@ std::string ValueBeforeLineEnd(const std::string& line, std::size_t keyLength) {
 }
 
 void ApplyConfigLine(const std::string& line, LocalConfig& config, HttpDownloader& downloader) {
-  const std::string_view keyVersion = "version=", keyTextIndex = "textindex=", keyText = "text=",
-                         keyServer = "server=", keyProxy = "proxy=", keyPort = "port=";
   const std::string_view view = line;
-  if (StartsWith(view, keyVersion)) {
-    config.version = LeadingInteger(view.substr(keyVersion.size()));
-  } else if (StartsWith(view, keyTextIndex)) {
-    config.textindex = LeadingInteger(view.substr(keyTextIndex.size()));
-  } else if (StartsWith(view, keyText)) {
-    config.text = FromLatin1(line.substr(keyText.size()));
-  } else if (StartsWith(view, keyServer)) {
-    downloader.SetHost(ValueBeforeLineEnd(line, keyServer.size()) + ToLatin1(settings::DomainSuffix));
-  } else if (StartsWith(view, keyProxy)) {
-    downloader.SetProxy(ValueBeforeLineEnd(line, keyProxy.size()));
-  } else if (StartsWith(view, keyPort)) {
-    downloader.SetPort(LeadingInteger(view.substr(keyPort.size())));
+  if (StartsWith(view, kVersionKey)) {
+    config.version = LeadingInteger(view.substr(kVersionKey.size()));
+  } else if (StartsWith(view, kTextIndexKey)) {
+    config.textindex = LeadingInteger(view.substr(kTextIndexKey.size()));
+  } else if (StartsWith(view, kTextKey)) {
+    config.text = FromLatin1(line.substr(kTextKey.size()));
+  } else if (StartsWith(view, kServerKey)) {
+    downloader.SetHost(ValueBeforeLineEnd(line, kServerKey.size()) + ToLatin1(settings::DomainSuffix));
+  } else if (StartsWith(view, kProxyKey)) {
+    downloader.SetProxy(ValueBeforeLineEnd(line, kProxyKey.size()));
+  } else if (StartsWith(view, kPortKey)) {
+    downloader.SetPort(LeadingInteger(view.substr(kPortKey.size())));
   }
 }
 
+// False after a read error too: a rewrite from part of the file would lose lines.
 bool ReadWholeFile(Platform& platform, const std::wstring& path, std::string& content) {
   auto file = platform.OpenForReading(path);
   if (!file) return false;
@@ -86,8 +90,8 @@ std::vector<std::string> SplitLines(const std::string& content) {
 }
 
 std::string RewrittenLine(const std::string& line, std::int32_t version, const std::wstring& text) {
-  if (StartsWith(line, "version=")) return "version=" + std::to_string(version);
-  if (StartsWith(line, "text=")) return "text=" + ToLatin1(text);
+  if (StartsWith(line, kVersionKey)) return std::string(kVersionKey) + std::to_string(version);
+  if (StartsWith(line, kTextKey)) return std::string(kTextKey) + ToLatin1(text);
   return line;
 }
 
@@ -127,10 +131,10 @@ int WriteLocalConfig(Platform& platform, const std::wstring& dataFolder, std::in
 int ReadLanguage(Platform& platform, const std::wstring& dataFolder, WindowOperations& window) {
   auto file = platform.OpenForReading(dataFolder + kSettingsFileName);
   if (!file) return 1;
-  const std::string_view key = "Sprache=", german = "deutsch";
   ForEachIniLine(*file, [&](const std::string& line) {
     const std::string_view view = line;
-    if (StartsWith(view, key) && StartsWith(view.substr(key.size()), german)) Catalogue().SelectLanguage("deutsch");
+    if (StartsWith(view, kLanguageKey) && StartsWith(view.substr(kLanguageKey.size()), kGermanWord))
+      Catalogue().SelectLanguage(std::string(kGermanWord));
   });
   window.ApplyLanguage();
   return 0;

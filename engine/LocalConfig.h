@@ -21,8 +21,9 @@ struct LocalConfig {
 int ReadLocalConfig(Platform& platform, const std::wstring& dataFolder, LocalConfig& config,
                     HttpDownloader& downloader);
 
-// Rewrites the "version=" and "text=" lines, keeping every other line.
-// 0 when done, 1 when the file cannot be read or replaced.
+// Rewrites the "version=" and "text=" lines, keeping every other line, with
+// CR LF line ends. 0 when done, 1 when the file cannot be read or replaced;
+// the old file then stays as it was.
 int WriteLocalConfig(Platform& platform, const std::wstring& dataFolder, std::int32_t version,
                      const std::wstring& text);
 

@@ -1,9 +1,8 @@
-#include "engine/IniLineReader.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "engine/IniLineReader.h"
 #include "tests/support/TempDir.h"
 
 namespace tombal {

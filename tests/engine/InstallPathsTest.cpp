@@ -1,11 +1,10 @@
-#include "engine/InstallPaths.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
 #include <optional>
 
+#include "engine/InstallPaths.h"
 #include "platform/TextConversion.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TempDir.h"

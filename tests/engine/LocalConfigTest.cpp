@@ -1,5 +1,3 @@
-#include "engine/LocalConfig.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include <set>
 
 #include "BuildSettings.h"
+#include "engine/LocalConfig.h"
 #include "platform/TextConversion.h"
 #include "tests/platform/SmallTmpfs.h"
 #include "tests/support/FakePlatform.h"
@@ -85,7 +84,10 @@ const ReadCase kReadCases[] = {
     With(Case("LastServerWins", "server=first\r\nserver=second\r\n"), &ReadCase::host, WithSuffix("second")),
     With(Case("TextIndexIsNotText", "textindex=17\r\n"), &ReadCase::textindex, 17),
     With(Case("TextKeepsItsLineEnd", "text=Update 4\r\n"), &ReadCase::text, std::wstring(L"Update 4\r\n")),
-    With(Case("TextBytesAreLatin1", "text=Gr\xFC\xDF" "e\r\n"), &ReadCase::text, std::wstring(L"Grüße\r\n")),
+    With(Case("TextBytesAreLatin1",
+              "text=Gr\xFC\xDF"
+              "e\r\n"),
+         &ReadCase::text, std::wstring(L"Grüße\r\n")),
     With(Case("LastTextWithoutLineEnd", "text=Update 4"), &ReadCase::text, std::wstring(L"Update 4")),
     With(Case("VersionWithNothing", "version=\r\n"), &ReadCase::version, 0),
     With(Case("VersionWithLettersAfterDigits", "version=12abc\r\n"), &ReadCase::version, 12),
