@@ -36,7 +36,7 @@ content_file() {
 # window ($UPDATER_WINDOW, $UPDATER_PID) and for its disabled Quit button.
 updater_start() {
   local program=$1 title=${UPDATER_TITLE:-TOMBAL PAQ² online update}
-  TOMBAL_REGISTRY=$SANDBOX/registry.ini run_with_server_name "$PRG/$program" </dev/null >>"$E2E_TMP/updater.out" 2>&1 &
+  TOMBAL_REGISTRY=$SANDBOX/registry.ini ${UPDATER_WRAPPER:-run_with_server_name} "$PRG/$program" </dev/null >>"$E2E_TMP/updater.out" 2>&1 &
   e2e_track $!
   updater_attach "$title"
 }
