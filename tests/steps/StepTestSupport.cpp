@@ -75,6 +75,16 @@ std::string Fill(std::string text, const std::map<std::string, std::string>& val
   return text;
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+std::vector<int> Waits(int count, int milliseconds) {
+  return std::vector<int>(static_cast<std::size_t>(count), milliseconds);
+}
+
 std::map<std::string, std::string> SnapshotTree(const std::string& root) {
   std::map<std::string, std::string> tree;
   for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
