@@ -58,7 +58,8 @@ std::string Fill(std::string text, const std::map<std::string, std::string>& val
 std::string Repeated(const std::string& text, int times);
 std::vector<int> Waits(int count, int milliseconds = 125);
 
-// Every file and folder below root with its type, permission bits and bytes.
-std::map<std::string, std::string> SnapshotTree(const std::string& root);
+// Every file and folder below root with its type, permission bits and bytes;
+// the folder `skip` (relative to root, "/..." form) is left out.
+std::map<std::string, std::string> SnapshotTree(const std::string& root, const std::string& skip = "");
 
 }  // namespace tombal::testing
