@@ -54,8 +54,8 @@ void Sandbox::ExpectDisk(const std::vector<Disk>& expected) const {
 }
 
 std::string StepDataLine(const UpdateStep& step) {
-  return "Step data:\r\n=> " + ToUtf8(step.command) + " -> " + ToUtf8(step.objectType) + " -> " + ToUtf8(step.value) +
-         "\r\n";
+  return "Step data:\r\n=> " + ToLatin1(step.command) + " -> " + ToLatin1(step.objectType) + " -> " +
+         ToLatin1(step.value) + "\r\n";
 }
 
 std::string CreatingUndoDirs(const std::string& below) {

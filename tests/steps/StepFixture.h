@@ -58,7 +58,7 @@ class Sandbox {
   LogFile logFile{logFolder.Join("update.log")};
 };
 
-// The "Step data" line every step begins with.
+// The "Step data" line every step begins with, as the log holds it (ISO 8859-1).
 std::string StepDataLine(const UpdateStep& step);
 
 // "Creating undo dir: " lines for the store's folders down to {undo} + below.
