@@ -15,14 +15,6 @@ namespace {
 
 const std::string kRetryLine = "Retry extractZippedFile\r\n";
 
-std::string Repeated(const std::string& text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
-}
-
-std::vector<int> Waits(int count) { return std::vector<int>(static_cast<std::size_t>(count), 125); }
-
 std::uint32_t ReadLittleEndian(const std::string& bytes, std::size_t at, int width) {
   std::uint32_t value = 0;
   for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
@@ -74,6 +66,8 @@ struct FailureCase {
   int waits;  // one retry line after each wait
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 class ExtractionFailure : public PackageExtractorTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ExtractionFailure, GivesUpAfterItsAttemptsAndLeavesNoTarget) {
@@ -124,6 +118,8 @@ struct OverwriteCase {
   const wchar_t* entry;
   const char* expected;
 };
+
+void PrintTo(const OverwriteCase& c, std::ostream* out) { *out << c.name; }
 
 class ExtractionOverwrite : public PackageExtractorTest, public ::testing::WithParamInterface<OverwriteCase> {};
 
@@ -206,6 +202,8 @@ struct ModeCase {
   unsigned oldTargetMode;  // 0: no old target
   unsigned expected;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
 
 class EntryMode : public PackageExtractorTest, public ::testing::WithParamInterface<ModeCase> {};
 

@@ -75,13 +75,27 @@ std::string Fill(std::string text, const std::map<std::string, std::string>& val
   return text;
 }
 
-std::map<std::string, std::string> SnapshotTree(const std::string& root) {
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+std::vector<int> Waits(int count, int milliseconds) {
+  return std::vector<int>(static_cast<std::size_t>(count), milliseconds);
+}
+
+std::map<std::string, std::string> SnapshotTree(const std::string& root, const std::string& skip) {
   std::map<std::string, std::string> tree;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string path = item.path().string();
+  for (auto item = std::filesystem::recursive_directory_iterator(root); item != std::filesystem::end(item); ++item) {
+    const std::string path = item->path().string();
     const std::string relative = path.substr(root.size());
+    if (!skip.empty() && relative == skip) {
+      item.disable_recursion_pending();
+      continue;
+    }
     const std::string mode = std::to_string(FileMode(path));
-    tree[relative] = item.is_directory() ? "folder " + mode : "file " + mode + " " + ReadFileBytes(path);
+    tree[relative] = item->is_directory() ? "folder " + mode : "file " + mode + " " + ReadFileBytes(path);
   }
   return tree;
 }

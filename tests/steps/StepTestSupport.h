@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "log/UpdateLog.h"
 #include "tests/support/FakePlatform.h"
@@ -54,7 +55,11 @@ void PutFolder(const std::string& path);
 // Replaces every "{name}" of the template by its value.
 std::string Fill(std::string text, const std::map<std::string, std::string>& values);
 
-// Every file and folder below root with its type, permission bits and bytes.
-std::map<std::string, std::string> SnapshotTree(const std::string& root);
+std::string Repeated(const std::string& text, int times);
+std::vector<int> Waits(int count, int milliseconds = 125);
+
+// Every file and folder below root with its type, permission bits and bytes;
+// the folder `skip` (relative to root, "/..." form) is left out.
+std::map<std::string, std::string> SnapshotTree(const std::string& root, const std::string& skip = "");
 
 }  // namespace tombal::testing
