@@ -8,7 +8,7 @@
 #include "BuildSettings.h"
 #include "engine/LocalConfig.h"
 #include "platform/TextConversion.h"
-#include "tests/platform/SmallTmpfs.h"
+#include "tests/support/SmallTmpfs.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TempDir.h"
 

@@ -7,7 +7,7 @@
 #include "platform/CopyFileBytes.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/TextConversion.h"
-#include "tests/platform/SmallTmpfs.h"
+#include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"
 
 namespace tombal {
