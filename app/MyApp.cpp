@@ -1,0 +1,51 @@
+#include "app/MyApp.h"
+
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+#include "app/MainFrame.h"
+#include "app/SwitchToWorkingCopy.h"
+#include "app/UpdateThread.h"
+
+wxIMPLEMENT_APP(tombal::MyApp);
+
+namespace tombal {
+
+namespace {
+
+void ShowErrorBox(const std::wstring& text, const std::wstring& caption) {
+  wxMessageBox(text, caption, wxOK | wxICON_ERROR);
+}
+
+}  // namespace
+
+bool MyApp::OnInit() {
+  const bool mustEnd = SwitchToWorkingCopy() == SwitchEnd;
+  wxInitAllImageHandlers();
+  m_frame = new MainFrame(nullptr, wxID_ANY, wxEmptyString);
+  m_workerWindow = m_frame->WorkerWindow();
+  SetTopWindow(m_frame);
+  if (mustEnd) {
+    // Never shown; once it is destroyed no window is left and the event loop
+    // ends. No worker is made: a thread created but never run crashes the
+    // toolkit's clean-up at exit.
+    m_frame->RequestClose();
+    return true;
+  }
+  m_frame->Show();
+  m_thread = new UpdateThread();
+  m_thread->SetFrame(m_frame);
+  m_thread->Create();
+  m_thread->Run();
+  return true;
+}
+
+int MyApp::OnExit() {
+  // A worker still running must not wait for an event loop that has ended.
+  m_workerWindow->Close();
+  return wxApp::OnExit();
+}
+
+int MyApp::SwitchToWorkingCopy() { return tombal::SwitchToWorkingCopy(m_platform, ShowErrorBox); }
+
+}  // namespace tombal

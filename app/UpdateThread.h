@@ -1,0 +1,32 @@
+#pragma once
+#include <wx/thread.h>
+
+#include <memory>
+
+#include "app/WindowOperations.h"
+#include "platform/LinuxPlatform.h"
+
+namespace tombal {
+
+class MainFrame;
+
+// The one worker: runs the whole update and leaves its outcome in the window.
+// Detached, so it deletes itself when Entry returns; nothing waits for it.
+class UpdateThread : public wxThread {
+ public:
+  UpdateThread() : wxThread(wxTHREAD_DETACHED) {}
+  // Called on the GUI thread before the thread is created.
+  void SetFrame(MainFrame* frame);
+
+ protected:
+  ExitCode Entry() override;
+
+ private:
+  int RunUpdate();
+
+  // The window as the worker may use it, safe also once the frame is destroyed.
+  std::shared_ptr<WindowOperations> m_frame;
+  LinuxPlatform m_platform;
+};
+
+}  // namespace tombal
