@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils xclip imagemagick
   nginx-light tinyproxy zip unzip curl python3 util-linux procps iproute2
 )
 missing=()
