@@ -35,14 +35,24 @@ bool MyApp::OnInit() {
   m_frame->Show();
   m_thread = new UpdateThread();
   m_thread->SetFrame(m_frame);
-  m_thread->Create();
-  m_thread->Run();
+  if (m_thread->Create() == wxTHREAD_NO_ERROR) {
+    m_thread->Run();
+  } else {
+    // Not reported: the window stays open with Quit disabled.
+    delete m_thread;
+    m_thread = nullptr;
+  }
   return true;
 }
 
 int MyApp::OnExit() {
-  // A worker still running must not wait for an event loop that has ended.
+  // A worker still finishing must not wait for an event loop that has ended,
+  // and must have ended before the process does.
   m_workerWindow->Close();
+  if (m_thread) {
+    m_thread->Wait();
+    delete m_thread;
+  }
   return wxApp::OnExit();
 }
 

@@ -21,7 +21,7 @@ class MyApp : public wxApp {
   int SwitchToWorkingCopy();
 
   MainFrame* m_frame = nullptr;
-  UpdateThread* m_thread = nullptr;
+  UpdateThread* m_thread = nullptr;  // owned; joined at exit
   std::shared_ptr<GuiThreadWindow> m_workerWindow;
   LinuxPlatform m_platform;
 };

@@ -11,10 +11,13 @@ namespace tombal {
 class MainFrame;
 
 // The one worker: runs the whole update and leaves its outcome in the window.
-// Detached, so it deletes itself when Entry returns; nothing waits for it.
+// Joinable, so that the program can wait for it at exit: after the run has
+// asked the window to close, the worker still finishes while the event loop
+// ends, and a thread still ending while the process exits crashes the
+// toolkit's clean-up.
 class UpdateThread : public wxThread {
  public:
-  UpdateThread() : wxThread(wxTHREAD_DETACHED) {}
+  UpdateThread() : wxThread(wxTHREAD_JOINABLE) {}
   // Called on the GUI thread before the thread is created.
   void SetFrame(MainFrame* frame);
 
