@@ -20,8 +20,10 @@ namespace tombal {
 namespace {
 
 constexpr wxWindowID kQuitButtonId = 1001;
-// No close box, no resize border, no maximise box.
-constexpr long kFrameStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxSIMPLE_BORDER;
+// A title bar with the minimise box only: no close box, no resize border, no
+// maximise box. Without wxSIMPLE_BORDER, which would make GTK drop the title
+// bar altogether.
+constexpr long kFrameStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX;
 constexpr int kInitialGaugeRange = 10;
 constexpr int kGaugeRange = 100;
 constexpr int kPanelMinWidth = 444;

@@ -127,6 +127,25 @@ window_geometry() {
   WINDOW_X=$X WINDOW_Y=$Y WINDOW_WIDTH=$WIDTH WINDOW_HEIGHT=$HEIGHT
 }
 
+# motif_hints ID: sets MOTIF_FUNCTIONS and MOTIF_DECORATIONS, the bit sets of
+# what the window asks a window manager to offer (move 4, minimise 8,
+# maximise 16, close 32, resize 2) and to draw (border 2, resize handles 4,
+# title 8, menu 16, minimise 32, maximise 64); 1 means all.
+motif_hints() {
+  local values
+  values=$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ' ')
+  [[ -n $values ]] || return 1
+  IFS=, read -r _ MOTIF_FUNCTIONS MOTIF_DECORATIONS _ <<<"$values"
+  MOTIF_FUNCTIONS=$((MOTIF_FUNCTIONS)) MOTIF_DECORATIONS=$((MOTIF_DECORATIONS))
+}
+
+# size_limits ID: prints the window's smallest and largest size, as "WxH WxH".
+size_limits() {
+  xprop -id "$1" WM_NORMAL_HINTS |
+    sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\)/\1x\2/p; s/.*maximum size: \([0-9]*\) by \([0-9]*\)/\1x\2/p' |
+    tr '\n' ' ' | sed 's/ $//'
+}
+
 # click_in_window ID X Y: a left click at X,Y inside the window.
 click_in_window() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 

@@ -85,6 +85,15 @@ for mapped in $(mapped_windows "$E2E_TMP/mapped.txt"); do
   [[ $owner == "$worker" ]] || fail "window $mapped was shown by another process than the working copy (pid '$owner')"
 done
 
+note "the window has a fixed size and a title bar with the minimise box only"
+window_geometry "$window"
+[[ $(size_limits "$window") == "${WINDOW_WIDTH}x${WINDOW_HEIGHT} ${WINDOW_WIDTH}x${WINDOW_HEIGHT}" ]] ||
+  fail "the window can be resized: $(size_limits "$window")"
+motif_hints "$window" || fail "the window names no functions for the window manager"
+((MOTIF_FUNCTIONS == 4 + 8)) || fail "the window manager may do more than move and minimise it ($MOTIF_FUNCTIONS)"
+((MOTIF_DECORATIONS & 8 && MOTIF_DECORATIONS & 32 && !(MOTIF_DECORATIONS & (1 + 4 + 64)))) ||
+  fail "the title bar is not one with the minimise box only ($MOTIF_DECORATIONS)"
+
 note "the run waits for the registry: Quit is disabled, nothing closes the window"
 disabled_look=$(updater_quit_look "$window")
 updater_press_quit "$window"
