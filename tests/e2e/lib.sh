@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions for end-to-end tests of the real update.exe: a private X
 # server, a sandbox installation, waiting, screenshots, and driving windows as
 # a person would. Source it from a test script (bash, run as root); it expects
@@ -66,7 +67,8 @@ xvfb_start() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numberFile" >"$E2E_TMP/xvfb.log" 2>&1 &
   e2e_track $!
   wait_until 30 test -s "$numberFile" || fail "Xvfb did not start"
-  export DISPLAY=:$(head -n1 "$numberFile")
+  DISPLAY=:$(head -n1 "$numberFile")
+  export DISPLAY
   wait_until 30 xdpyinfo >/dev/null 2>&1 || fail "no X server on $DISPLAY"
 }
 
@@ -122,9 +124,15 @@ window_exists() { xwininfo -id "$1" >/dev/null 2>&1; }
 
 # window_geometry ID: sets WINDOW_X, WINDOW_Y, WINDOW_WIDTH, WINDOW_HEIGHT.
 window_geometry() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  WINDOW_X=$X WINDOW_Y=$Y WINDOW_WIDTH=$WIDTH WINDOW_HEIGHT=$HEIGHT
+  local key value
+  while IFS='=' read -r key value; do
+    case $key in
+      X) WINDOW_X=$value ;;
+      Y) WINDOW_Y=$value ;;
+      WIDTH) WINDOW_WIDTH=$value ;;
+      HEIGHT) WINDOW_HEIGHT=$value ;;
+    esac
+  done < <(xdotool getwindowgeometry --shell "$1")
 }
 
 # motif_hints ID: sets MOTIF_FUNCTIONS and MOTIF_DECORATIONS, the bit sets of
@@ -215,7 +223,13 @@ map_monitor_start() {
   wait_until 30 connected_to_x "$MAP_MONITOR_PID" || fail "xev did not start"
 }
 
-connected_to_x() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q socket; }
+connected_to_x() {
+  local fd
+  for fd in "/proc/$1"/fd/*; do
+    [[ $(readlink "$fd" 2>/dev/null) == socket:* ]] && return 0
+  done
+  return 1
+}
 
 map_monitor_stop() {
   kill "$MAP_MONITOR_PID" 2>/dev/null || true
@@ -245,19 +259,20 @@ updater_press_quit() {
 
 updater_quit_drawn() {
   updater_quit_area "$1"
-  [[ $(region_colours "$1" $QUIT_X $QUIT_Y $QUIT_WIDTH $QUIT_HEIGHT) -gt 1 ]]
+  [[ $(region_colours "$1" "$QUIT_X" "$QUIT_Y" "$QUIT_WIDTH" "$QUIT_HEIGHT") -gt 1 ]]
 }
 
 # updater_quit_look ID: a checksum of how the Quit button looks right now,
 # once it is drawn and steady.
 updater_quit_look() {
   wait_until 30 updater_quit_drawn "$1" || fail "the Quit button was not drawn"
-  local before="" after
-  after=$(region_digest "$1" $QUIT_X $QUIT_Y $QUIT_WIDTH $QUIT_HEIGHT)
+  local before="" after deadline=$((SECONDS + 30))
+  after=$(region_digest "$1" "$QUIT_X" "$QUIT_Y" "$QUIT_WIDTH" "$QUIT_HEIGHT")
   until [[ $before == "$after" ]]; do
+    ((SECONDS < deadline)) || fail "the Quit button never stopped changing"
     before=$after
     sleep 0.3
-    after=$(region_digest "$1" $QUIT_X $QUIT_Y $QUIT_WIDTH $QUIT_HEIGHT)
+    after=$(region_digest "$1" "$QUIT_X" "$QUIT_Y" "$QUIT_WIDTH" "$QUIT_HEIGHT")
   done
   echo "$after"
 }
@@ -265,7 +280,7 @@ updater_quit_look() {
 # updater_quit_changed ID LOOK: the Quit button no longer looks as LOOK.
 updater_quit_changed() {
   updater_quit_area "$1"
-  [[ $(region_digest "$1" $QUIT_X $QUIT_Y $QUIT_WIDTH $QUIT_HEIGHT) != "$2" ]]
+  [[ $(region_digest "$1" "$QUIT_X" "$QUIT_Y" "$QUIT_WIDTH" "$QUIT_HEIGHT") != "$2" ]]
 }
 
 # updater_window_text ID: everything the message area shows, byte for byte.

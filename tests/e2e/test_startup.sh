@@ -10,6 +10,7 @@
 # The registry file is a named pipe that the test keeps shut, so the run waits
 # at its first step for as long as the test looks at the window.
 set -euo pipefail
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 e2e_begin startup
@@ -21,7 +22,7 @@ expect_only_files() {
   local folder=$1
   shift
   local actual
-  actual=$(cd "$folder" && ls -A | sort | tr '\n' ' ')
+  actual=$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')
   [[ $actual == "$* " ]] || fail "$folder holds '$actual', expected '$* '"
 }
 
