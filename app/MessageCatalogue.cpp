@@ -12,12 +12,14 @@ struct Texts {
   const wchar_t* german;
 };
 
-const std::wstring kAdminRightsMissing =
+// Constant data, so the table is ready even for a catalogue made while other
+// files are still being initialised.
+constexpr wchar_t kAdminRightsMissing[] =
     L"Missing administrator rights are preventing the online update    \r\nfrom execution. Please restart it as "
     L"admin.\r\n\r\nFehlende Administratorrechte verhindern die Ausführung des  \r\nOnline-Updates. Bitte starten Sie "
     L"es erneut als Administrator.";
 
-const Texts kTexts[] = {
+constexpr Texts kTexts[] = {
     {MsgWindowTitle, L"TOMBAL PAQ² online update", L"TOMBAL PAQ² Online-Update"},
     {MsgQuit, L"Quit", L"Beenden"},
     {MsgUpdateAborted, L"\r\nUpdate aborted.\r\nPress 'Quit' and contact ",
@@ -64,7 +66,7 @@ const Texts kTexts[] = {
     {MsgRecovering, L"\r\nTrying to recover the old state ...",
      L"\r\nEs wird versucht, den alten Zustand wiederherzustellen ..."},
     {MsgPreparing, L"The update procedure is in preparation ...\r\n", L"Der Update Vorgang wird vorbereitet ...\r\n"},
-    {MsgAdminRightsMissing, kAdminRightsMissing.c_str(), kAdminRightsMissing.c_str()},
+    {MsgAdminRightsMissing, kAdminRightsMissing, kAdminRightsMissing},
     {MsgWindows7Required,
      L"\r\nUnable to proceed update,\r\nbecause further versions require at least Windows 7 SP1.\r\n\r\nPress 'Quit' "
      L"and start TOMBAL as usual.",

@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev
+  xclip
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
   nginx-light tinyproxy zip unzip curl python3 util-linux procps iproute2 time
