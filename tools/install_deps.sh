@@ -19,4 +19,6 @@ if ((${#missing[@]})); then
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 # The packaged services are not wanted running; tests and the demo start their own.
-systemctl disable --now nginx tinyproxy >/dev/null 2>&1 || true
+for service in nginx tinyproxy; do
+  systemctl disable --now "$service" >/dev/null 2>&1 || service "$service" stop >/dev/null 2>&1 || true
+done

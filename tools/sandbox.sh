@@ -28,11 +28,12 @@ sandbox_write_update_ini() {
     "$2" "$3" "$SANDBOX_SERVER_NAME" "$4" "$5" >"$1/data/Update/Update.ini"
 }
 
-# nginx_start ROOT STATE_DIR: serves ROOT on 127.0.0.1; sets NGINX_PORT, NGINX_PID, NGINX_ACCESS_LOG.
+# nginx_start ROOT STATE_DIR [PORT]: serves ROOT on 127.0.0.1 (on a free port unless
+# one is given); sets NGINX_PORT, NGINX_PID, NGINX_ACCESS_LOG.
 nginx_start() {
   local root=$1 state=$2
   mkdir -p "$state"
-  NGINX_PORT=$(free_port)
+  NGINX_PORT=${3:-$(free_port)}
   NGINX_ACCESS_LOG=$state/access.log
   cat >"$state/nginx.conf" <<CONF
 daemon off;
@@ -99,10 +100,11 @@ write_version_list() {
 }
 
 # run_with_server_name CMD...: runs CMD in a private mount namespace whose hosts
-# file maps the update server's name to loopback.
+# file maps the update server's name to loopback. It replaces the calling shell,
+# so call it in the background or in a subshell; $! is then CMD's process.
 run_with_server_name() {
   local hosts
   hosts=$(mktemp)
   printf '127.0.0.1 localhost %s%s\n' "$SANDBOX_SERVER_NAME" "$SANDBOX_DOMAIN_SUFFIX" >"$hosts"
-  unshare -m -- bash -c 'mount --make-rprivate / && mount --bind "$0" /etc/hosts && exec "$@"' "$hosts" "$@"
+  exec unshare -m -- bash -c 'mount --make-rprivate / && mount --bind "$0" /etc/hosts && exec "$@"' "$hosts" "$@"
 }

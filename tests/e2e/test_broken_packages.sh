@@ -18,7 +18,7 @@ head -c 40 "$E2E_TMP/update11.zip" >"$full"
 
 sandbox_create "$SANDBOX" "$TOMBAL_BUILD_DIR/update.exe" 10 'Update 10'
 cp "$PRG/update.exe" "$PRG/update_.exe"
-before=$(tree_listing "$DATA" | grep -v ' ./Update')
+before=$(tree_listing "$DATA" | grep -v '^./Update')
 
 note "a package cut off in transfer"
 updater_run update_.exe
@@ -26,7 +26,7 @@ updater_run update_.exe
   fail "the window does not report the unreadable package: $WINDOW_TEXT"
 [[ $(log_body 11) == *$'Extracting update script\n'*$'Retry extractZippedFile\nError: Update package is not readable.\nUpdate aborted!' ]] ||
   fail "the log does not report the unreadable package: $(log_body 11)"
-expect_text "$before" "$(tree_listing "$DATA" | grep -v ' ./Update')" "the data folder"
+expect_text "$before" "$(tree_listing "$DATA" | grep -v '^./Update')" "the data folder"
 
 note "the next run fetches it again, now whole"
 cp "$E2E_TMP/update11.zip" "$full"

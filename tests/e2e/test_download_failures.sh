@@ -45,8 +45,10 @@ updater_run update_.exe
 expect_download_failure 6
 
 note "server down after the version list"
+lists_fetched=$(requests_for /autoupdate/version_list.vmq)
+list_fetched_again() { (($(requests_for /autoupdate/version_list.vmq) > lists_fetched)); }
 updater_start update_.exe
-wait_until 60 grep -q version_list.vmq "$NGINX_ACCESS_LOG" || fail "the version list was not fetched"
+wait_until 60 list_fetched_again || fail "the version list was not fetched"
 nginx_stop
 updater_finish
 expect_download_failure 3

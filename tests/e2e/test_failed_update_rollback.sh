@@ -35,7 +35,7 @@ printf 'old map' >"$DATA/maps/old.dat" && chmod 0640 "$DATA/maps/old.dat"
 printf 'settings 10' >"$DATA/config/settings.dat" && chmod 0600 "$DATA/config/settings.dat"
 printf 'engine 10' >"$PRG/bin/engine.bin" && chmod 0755 "$PRG/bin/engine.bin"
 cp "$PRG/update.exe" "$PRG/update_.exe"
-product_tree() { { tree_listing "$DATA" | grep -v ' ./Update'; tree_listing "$PRG"; }; }
+product_tree() { { tree_listing "$DATA" | grep -v '^./Update'; tree_listing "$PRG"; }; }
 before=$(product_tree)
 
 updater_run update_.exe
@@ -51,8 +51,8 @@ Update aborted.
 Press 'Quit' and contact $support_address" "$(printf '%s\n' "$WINDOW_TEXT" | tail -n 8)" "the end of the report"
 grep -q $'^version=11\r$' "$DATA/Update/Update.ini" || fail "update 11 is not recorded"
 grep -q $'^text=Update 11\r$' "$DATA/Update/Update.ini" || fail "update 11's name is not recorded"
-expected=$(printf '%s\nf 644 ./maps/extra.dat %s\n' "$before" "$(printf 'extra map' | md5sum | cut -c1-32)" | sort)
-expect_text "$expected" "$(product_tree | sort)" "the product after the rollback"
+expected=$(printf '%s\n./maps/extra.dat f 644 %s\n' "$before" "$(printf 'extra map' | md5sum | cut -c1-32)" | LC_ALL=C sort)
+expect_text "$expected" "$(product_tree | LC_ALL=C sort)" "the product after the rollback"
 log=$(log_body 12)
 [[ $log == *"Rollback required and starting at the last step"* ]] || fail "no rollback line in the log"
 [[ $log == *$'Rollback successful\n\nUpdate aborted!' ]] || fail "the log of update 12 does not end as expected"

@@ -109,11 +109,11 @@ Update installed successfully." "$(log_body 12)" "the log of update 12"
 grep -q "^Undo file written: $DATA/Update\\\\Undo\\\\11\\\\user\\\\readme.txt" <(log_body 11) || fail "no undo copy logged for readme.txt"
 grep -q "^Undo file written: $DATA/Update\\\\Undo\\\\13\\\\user\\\\maps\\\\old.dat" <(log_body 13) || fail "no undo copy logged for old.dat"
 
-expect_text "d 755 ./maps
-f 644 ./maps/town.dat $(printf 'town map 11' | md5sum | cut -c1-32)
-f 644 ./readme.txt $(printf 'readme 11' | md5sum | cut -c1-32)" \
-  "$(tree_listing "$DATA" | grep -v -e ' ./Update' -e ' ./TOMBAL.INI')" "the data folder"
-[[ $(tree_listing "$PRG" | cut -d' ' -f1-3 | tr '\n' ' ') == "d 755 ./tools f 755 ./tools/setup.exe f 644 ./tools/setup.log f 755 ./update.exe f 755 ./update_.exe " ]] ||
+expect_text "./maps d 755
+./maps/town.dat f 644 $(printf 'town map 11' | md5sum | cut -c1-32)
+./readme.txt f 644 $(printf 'readme 11' | md5sum | cut -c1-32)" \
+  "$(tree_listing "$DATA" | grep -v -e '^./Update' -e '^./TOMBAL.INI')" "the data folder"
+[[ $(tree_listing "$PRG" | cut -d' ' -f1-3 | tr '\n' ' ') == "./tools d 755 ./tools/setup.exe f 755 ./tools/setup.log f 644 ./update.exe f 755 ./update_.exe f 755 " ]] ||
   fail "the program folder is not as expected: $(tree_listing "$PRG")"
 expect_text $'/quiet\n/name=two words' "$(cat "$PRG/tools/setup.log")" "the setup program's arguments"
 cmp "$DATA/Update/Undo/11/user/readme.txt" <(printf 'readme 10') || fail "the undo copy of readme.txt differs"

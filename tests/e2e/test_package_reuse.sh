@@ -29,8 +29,7 @@ cmp "$DATA/Update/Packages/update12.zip" "$SERVER_ROOT/autoupdate/updates/update
 [[ $(cat "$DATA/u11.txt") == 'update 11' && $(cat "$DATA/u12.txt") == 'update 12' ]] || fail "the updates are not installed"
 expect_text "Update package already exists:
 ------------------------------
-File  : $DATA/Update\\Packages\\update11.zip
-" "$(log_body 11 | head -n 4)" "the start of the log of update 11"
+File  : $DATA/Update\\Packages\\update11.zip" "$(log_body 11 | head -n 3)" "the start of the log of update 11"
 [[ $(log_body 12 | head -n 1) == 'Downloading update package:' ]] || fail "the log of update 12 does not tell the download"
 [[ $WINDOW_TEXT == *$'Downloading update "Update 11" ... ok\nProcessing update ... ok\n\nDownloading update "Update 12" ... ok\nProcessing update ... ok'* ]] ||
   fail "the window does not report both updates: $WINDOW_TEXT"

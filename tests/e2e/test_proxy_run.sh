@@ -7,7 +7,9 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/updater_lib.sh"
 
-run_begin proxy_run
+# The proxy asks the server at the HTTP port, as the request names no other.
+(exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && fail "port 80 of loopback is taken; the proxy test needs it for nginx"
+run_begin proxy_run 80
 
 new_content
 script '<add><file>%usr%\proxied.txt</file></add>'
@@ -59,4 +61,4 @@ Press 'Quit' and start TOMBAL as usual." "$WINDOW_TEXT" "the report"
 [[ $(requests_for /autoupdate/version_list.vmq) == 1 && $(requests_for /autoupdate/updates/update11.zip) == 1 ]] ||
   fail "nginx did not get both requests"
 grep -q "updates.tombal.example" "$E2E_TMP/tinyproxy.log" || fail "tinyproxy's log does not show the requests"
-[[ $(log_body 11 | sed -n 4p) == 'Proxy : 127.0.0.1' ]] || fail "the log does not name the proxy"
+[[ $(log_body 11 | sed -n 5p) == "Proxy : 127.0.0.1" ]] || fail "the log does not name the proxy"

@@ -30,7 +30,7 @@ first=$UPDATER_PID
 wait_until 120 process_gone "$first" || fail "the first working copy did not close its window after the restart"
 [[ ! -e $DATA/after-restart.txt ]] || fail "the first working copy went on after the restart"
 grep -q $'^version=11\r$' "$DATA/Update/Update.ini" || fail "update 11 is not recorded before the restart"
-[[ $(tail -c 20 "$DATA/Update/Logs/11.txt") == $'\r\n\r\nRestart required ...' ]] || fail "the log of update 11 does not end with the restart"
+[[ $(tail -c 24 "$DATA/Update/Logs/11.txt") == $'\r\n\r\nRestart required ...' ]] || fail "the log of update 11 does not end with the restart"
 
 note "the restarted updater carries on"
 updater_attach "TOMBAL PAQ² online update"

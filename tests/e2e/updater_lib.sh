@@ -2,14 +2,14 @@
 # Source after lib.sh; builds on tools/sandbox.sh for the installation and the server.
 source "$TOMBAL_SOURCE_DIR/tools/sandbox.sh"
 
-# run_begin NAME: a test folder, an X server and an empty update server.
+# run_begin NAME [PORT]: a test folder, an X server and an empty update server.
 run_begin() {
   e2e_begin "$1"
   xvfb_start
   SERVER_ROOT=$E2E_TMP/server
   mkdir -p "$SERVER_ROOT/autoupdate"
   : >"$SERVER_ROOT/autoupdate/.entries"
-  nginx_start "$SERVER_ROOT" "$E2E_TMP/nginx"
+  nginx_start "$SERVER_ROOT" "$E2E_TMP/nginx" "${2:-}"
   e2e_track "$NGINX_PID"
   SANDBOX=$E2E_TMP/sandbox
   DATA=$SANDBOX/data
@@ -75,13 +75,13 @@ expect_text() {
   fail "$3 differs (< expected, > actual)"
 }
 
-# tree_listing DIR: every path below DIR with its type, mode and content digest.
+# tree_listing DIR: every path below DIR, sorted, with its type, mode and content digest.
 tree_listing() {
-  (cd "$1" && find . -mindepth 1 -printf '%y %m %p\n' | sort | while read -r type mode path; do
+  (cd "$1" && find . -mindepth 1 -printf '%p %y %m\n' | LC_ALL=C sort | while read -r path type mode; do
     if [[ $type == f ]]; then
-      echo "$type $mode $path $(md5sum <"$path" | cut -c1-32)"
+      echo "$path $type $mode $(md5sum <"$path" | cut -c1-32)"
     else
-      echo "$type $mode $path"
+      echo "$path $type $mode"
     fi
   done)
 }
