@@ -38,10 +38,10 @@ export TOMBAL_REGISTRY=$demo/sandbox/registry.ini
 headless=0
 if [[ -z ${DISPLAY:-} ]]; then
   headless=1
-  Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$demo/display" >/dev/null 2>&1 &
   XVFB_PID=$!
-  export DISPLAY=:77
-  sleep 1
+  until [[ -s $demo/display ]]; do sleep 0.1; done
+  export DISPLAY=:$(head -n1 "$demo/display")
 fi
 
 echo "== Starting $demo/sandbox/prg/update.exe"
