@@ -44,6 +44,7 @@ error_log $state/error.log;
 events { worker_connections 64; }
 http {
   access_log $state/access.log;
+  sendfile on;
   client_body_temp_path $state/body;
   proxy_temp_path $state/proxy;
   fastcgi_temp_path $state/fastcgi;

@@ -9,29 +9,18 @@
 
 #include "app/MessageCatalogue.h"
 #include "platform/TextConversion.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/TempDir.h"
 
 namespace tombal {
 namespace {
 
+using testing::FixedLogTime;
 using testing::IsRegularFile;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-// Thursday, 7 December 2017, 09:05:03.
-std::tm FixedTime() {
-  std::tm time{};
-  time.tm_year = 2017 - 1900;
-  time.tm_mon = 11;
-  time.tm_mday = 7;
-  time.tm_hour = 9;
-  time.tm_min = 5;
-  time.tm_sec = 3;
-  time.tm_wday = 4;
-  time.tm_yday = 340;
-  return time;
-}
 
 std::string Header(const std::string& versionLine = "|  Online update version: 1.3\r\n",
                    const std::string& updateName = "Service update 42") {
@@ -55,7 +44,7 @@ class UpdateLogTest : public ::testing::Test {
   int Open(const std::wstring& name) { return log.OpenLog(PathOf(name), L"Service update 42", 6, 1); }
 
   TempDir folder;
-  UpdateLog log{FixedTime};
+  UpdateLog log{FixedLogTime};
 };
 
 TEST_F(UpdateLogTest, HeaderIsNineLinesByteForByte) {
@@ -117,7 +106,7 @@ TEST_F(UpdateLogTest, SecondOpenLogClosesTheFirstFileComplete) {
 
 TEST_F(UpdateLogTest, DestroyingTheLogWritesOutItsTexts) {
   {
-    UpdateLog scoped{FixedTime};
+    UpdateLog scoped{FixedLogTime};
     scoped.OpenLog(PathOf(L"18.txt"), L"Service update 42", 6, 1);
     scoped.WriteLog(L"last words");
   }
@@ -203,7 +192,7 @@ class GermanLocale {
 
 TEST_F(UpdateLogTest, DateInEnglishWhateverTheLocale) {
   GermanLocale german;
-  std::tm time = FixedTime();
+  std::tm time = FixedLogTime();
   char localName[32];
   std::strftime(localName, sizeof localName, "%a %b", &time);
   if (std::string(localName) != "Do Dez") std::cout << "No German locale; checking in \"" << localName << "\"\n";

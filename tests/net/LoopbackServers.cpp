@@ -10,25 +10,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/LoopbackSocket.h"
+
 namespace tombal::testing {
 
 namespace {
-
-// Listens when backlog >= 0; else only holds the port while it is being chosen.
-int BoundLoopbackSocket(std::uint16_t& port, int backlog) {
-  int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (socket < 0 || bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      (backlog >= 0 && listen(socket, backlog) != 0) ||
-      getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("cannot bind a loopback port");
-  }
-  port = ntohs(address.sin_port);
-  return socket;
-}
 
 bool Accepts(std::uint16_t port) {
   int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -81,7 +67,15 @@ NginxServer::~NginxServer() {
 }
 
 // tinyproxy binds its own port: a free one is chosen, then its start awaited.
+// Another process may take the port in between, so a failed start tries again.
 TinyproxyServer::TinyproxyServer(std::uint16_t upstreamPort) {
+  for (int start = 0; start < 3; ++start) {
+    if (TryStart(upstreamPort)) return;
+  }
+  throw std::runtime_error("tinyproxy did not start: " + Log());
+}
+
+bool TinyproxyServer::TryStart(std::uint16_t upstreamPort) {
   int holder = BoundLoopbackSocket(port_, -1);
   close(holder);
   WriteFileBytes(dir_.Join("tinyproxy.conf"),
@@ -98,10 +92,10 @@ TinyproxyServer::TinyproxyServer(std::uint16_t upstreamPort) {
   process_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{kProgram, "-d", "-c", dir_.Join("tinyproxy.conf")}, std::vector<std::string>{});
   for (int attempt = 0; attempt < 500 && process_->Running(); ++attempt) {
-    if (Accepts(port_)) return;
+    if (Accepts(port_)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  throw std::runtime_error("tinyproxy did not start: " + Log());
+  return false;
 }
 
 }  // namespace tombal::testing

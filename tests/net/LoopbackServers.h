@@ -44,6 +44,8 @@ class TinyproxyServer {
   std::string Log() const { return ReadFileBytes(dir_.Join("tinyproxy.log")); }
 
  private:
+  bool TryStart(std::uint16_t upstreamPort);
+
   TempDir dir_;
   std::uint16_t port_ = 0;
   std::unique_ptr<ChildProcess> process_;

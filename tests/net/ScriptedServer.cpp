@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+#include "tests/support/LoopbackSocket.h"
+
 namespace tombal::testing {
 
 ServerStep Send(std::string bytes, std::size_t repeat) {
@@ -23,24 +25,6 @@ namespace {
 
 // A client that never comes or never closes must not hang the test.
 constexpr int kGiveUpSeconds = 10;
-
-void ReadRequest(int connection, std::string& request) {
-  char buffer[4096];
-  while (request.find("\r\n\r\n") == std::string::npos) {
-    ssize_t got = recv(connection, buffer, sizeof buffer, 0);
-    if (got <= 0) return;
-    request.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-void SendAll(int connection, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t sent = send(connection, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (sent <= 0) return;
-    done += static_cast<std::size_t>(sent);
-  }
-}
 
 void DrainUntilClosed(int connection) {
   char buffer[4096];
@@ -57,16 +41,7 @@ void ResetConnection(int connection) {
 }  // namespace
 
 ScriptedServer::ScriptedServer(std::vector<ServerStep> script, bool readRequestFirst) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 1) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("scripted server cannot listen");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = BoundLoopbackSocket(port_, 1);
   thread_ = std::thread(&ScriptedServer::Serve, this, std::move(script), readRequestFirst);
 }
 
@@ -91,7 +66,7 @@ void ScriptedServer::Serve(std::vector<ServerStep> script, bool readRequestFirst
   setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   timeval giveUp{kGiveUpSeconds, 0};
   setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &giveUp, sizeof giveUp);
-  if (readRequestFirst) ReadRequest(connection, request_);
+  if (readRequestFirst) ReadRequestHead(connection, request_);
   for (const ServerStep& step : script) {
     switch (step.action) {
       case ServerStep::Action::Send:

@@ -6,25 +6,12 @@
 #include <filesystem>
 
 #include "platform/TextConversion.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/TempDir.h"
 
 namespace tombal::testing {
 
-namespace {
-
-std::tm FixedTime() {
-  std::tm time{};
-  time.tm_year = 2017 - 1900;
-  time.tm_mon = 11;
-  time.tm_mday = 7;
-  time.tm_hour = 9;
-  time.tm_wday = 4;
-  return time;
-}
-
-}  // namespace
-
-LogFile::LogFile(const std::string& path) : path_(path), log_(FixedTime) {
+LogFile::LogFile(const std::string& path) : path_(path), log_(FixedLogTime) {
   log_.OpenLog(FromUtf8(path), L"Update 12", 6, 1);
   headerSize_ = ReadFileBytes(path).size();
 }

@@ -1,12 +1,10 @@
 #include "tests/support/LoopbackHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <stdexcept>
+#include "tests/support/LoopbackSocket.h"
 
 namespace tombal::testing {
 
@@ -24,27 +22,10 @@ std::string PathOf(const std::string& head) {
   return target;
 }
 
-void SendAll(int connection, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    sent += static_cast<std::size_t>(n);
-  }
-}
-
 }  // namespace
 
 LoopbackHttpServer::LoopbackHttpServer() {
-  listener_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("cannot listen on loopback");
-  port_ = ntohs(address.sin_port);
+  listener_ = BoundLoopbackSocket(port_, 16);
   thread_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -87,12 +68,7 @@ void LoopbackHttpServer::AcceptLoop() {
 
 void LoopbackHttpServer::Answer(int connection) {
   std::string head;
-  char buffer[4096];
-  while (head.find("\r\n\r\n") == std::string::npos) {
-    ssize_t n = recv(connection, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    head.append(buffer, static_cast<std::size_t>(n));
-  }
+  ReadRequestHead(connection, head);
   std::string answer = "HTTP/1.0 404 Not Found\r\n\r\nnot found";
   {
     std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,7 +17,7 @@ class LoopbackHttpServer {
   LoopbackHttpServer();
   ~LoopbackHttpServer();
 
-  int port() const { return port_; }
+  std::uint16_t port() const { return port_; }
   void Serve(const std::string& path, const std::string& body, int status = 200);
   // Sends these bytes as the whole answer, head included, then closes.
   void ServeRaw(const std::string& path, const std::string& bytes);
@@ -28,7 +29,7 @@ class LoopbackHttpServer {
   void Answer(int connection);
 
   int listener_ = -1;
-  int port_ = 0;
+  std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::map<std::string, std::string> answers_;

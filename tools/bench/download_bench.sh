@@ -13,10 +13,10 @@ build_dir=${BUILD_DIR:-build}
 ninja -C "$build_dir" bench_download >/dev/null
 bench="$build_dir/tools/bench/bench_download"
 
+source tools/sandbox.sh
 work=$(mktemp -d /tmp/tombal-bench-XXXXXX)
-nginx_pid=
 cleanup() {
-  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+  nginx_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,31 +25,8 @@ mkdir -p "$work/root"
 head -c 1048576 /dev/urandom >"$work/root/file_1MiB.bin"
 head -c 1073741824 /dev/urandom >"$work/root/file_1GiB.bin"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$work/nginx.conf" <<CONF
-daemon off;
-user root;
-worker_processes 1;
-pid $work/nginx.pid;
-error_log $work/error.log;
-events { worker_connections 64; }
-http {
-  access_log off;
-  sendfile on;
-  client_body_temp_path $work/client_body;
-  proxy_temp_path $work/proxy;
-  fastcgi_temp_path $work/fastcgi;
-  uwsgi_temp_path $work/uwsgi;
-  scgi_temp_path $work/scgi;
-  server { listen 127.0.0.1:$port; root $work/root; }
-}
-CONF
-nginx -p "$work" -c "$work/nginx.conf" -e "$work/error.log" &
-nginx_pid=$!
-for _ in $(seq 100); do
-  curl -s -o /dev/null "http://127.0.0.1:$port/file_1MiB.bin" && break
-  sleep 0.1
-done
+nginx_start "$work/root" "$work/nginx"
+port=$NGINX_PORT
 
 # Prints "seconds peak_kib" of one download and checks the file.
 run_ours() {
