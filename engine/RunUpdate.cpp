@@ -1,32 +1,14 @@
 #include "engine/RunUpdate.h"
 
 #include <charconv>
-#include <optional>
 
 #include "app/MessageCatalogue.h"
 #include "engine/UpdateRun.h"
+#include "engine/VersionListMessage.h"
 
 namespace tombal {
 
 namespace {
-
-// The one place where a version-list code becomes a message; any code not
-// listed lets the run go on.
-std::optional<MessageKey> VersionListMessage(int code) {
-  switch (code) {
-    case DownloadNoSocketLibrary:
-    case DownloadNoSocket: return MsgErrNoNetwork;
-    case DownloadConnectFailed:
-    case DownloadHostNotFound: return MsgErrConnect;
-    case DownloadFileNotWritable: return MsgErrWriteFile;
-    case DownloadHttpError: return MsgErrHttp;
-    case DownloadReceiveFailed: return MsgErrTransmission;
-    case TagFileUnreadable:
-    case TagTokenizeFailed: return MsgErrScriptUnreadable;
-    case TagValueMissing: return MsgErrUpdateInfo;
-    default: return std::nullopt;
-  }
-}
 
 // Size in MB with two decimals and a full stop, whatever the locale.
 std::wstring Megabytes(std::int32_t bytes) {

@@ -199,6 +199,18 @@ TEST_F(UpdateRunTest, UpdatesListedNewestFirstAreInstalledOldestFirstAgainstTheV
   for (int version : {17, 18, 19}) EXPECT_TRUE(IsRegularFile(Data("Update/Logs/" + std::to_string(version) + ".txt")));
 }
 
+TEST_F(UpdateRunTest, OlderEntryAfterANewerOneIsStillInstalledInReverseFileOrder) {
+  WriteUpdateIni(16, "Update 16");
+  PublishPackage("u17.zip", "<version>17</version>");
+  PublishPackage("u18.zip", "<version>18</version>");
+  PublishList({{17, "Update 17", "u17.zip"}, {18, "Update 18", "u18.zip"}});
+
+  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+
+  EXPECT_EQ(RequestedPackages(), (std::vector<std::string>{"u18.zip", "u17.zip"}));
+  EXPECT_THAT(UpdateIni(), HasSubstr("version=17\r\n"));
+}
+
 TEST_F(UpdateRunTest, RestartStartsTheUpdaterClosesTheWindowAndLeavesTheRestForLater) {
   PublishPackage("u11.zip", "<restart_update></restart_update><version>11</version>");
   PublishPackage("u12.zip", "<version>12</version>");
