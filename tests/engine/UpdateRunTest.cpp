@@ -21,7 +21,9 @@ const std::string kReplaceTable = "<replace><file>%sys%\\table.dat</file></repla
 
 class UpdateRunTest : public RunFixture {
  protected:
+  // Updates 11 and 12 over installed 10; 12 replaces a file of the program folder.
   void PublishTwoNewer() {
+    WriteFileBytes(Prg("table.dat"), "table old");
     PublishPackage("u11.zip", kAddTown, {{"user/maps/town.dat", "town 11"}});
     PublishPackage("u12.zip", kReplaceTable, {{"system/table.dat", "table 12"}});
     PublishList({{12, "Update 12", "u12.zip", 1572864}, {11, "Update 11", "u11.zip", 1048576}, {10, "Update 10", "u10.zip", 0}});
@@ -30,7 +32,6 @@ class UpdateRunTest : public RunFixture {
 
 TEST_F(UpdateRunTest, InstallsTwoNewerUpdatesOldestFirstAndReportsEachStage) {
   PublishTwoNewer();
-  WriteFileBytes(Prg("table.dat"), "table old");
 
   EXPECT_EQ(RunUpdate(platform, &window), RunDone);
 
@@ -61,7 +62,6 @@ TEST_F(UpdateRunTest, GermanInstallationShowsTheRunInGerman) {
   MessageCatalogue english = Catalogue();
   WriteFileBytes(Data("TOMBAL.INI"), "[Allgemein]\r\nSprache=deutsch\r\n");
   PublishTwoNewer();
-  WriteFileBytes(Prg("table.dat"), "table old");
 
   EXPECT_EQ(RunUpdate(platform, &window), RunDone);
 
