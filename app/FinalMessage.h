@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 #include "engine/RunUpdate.h"
 
 namespace tombal {

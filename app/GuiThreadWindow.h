@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/WindowOperations.h"
+#include "ui/WindowOperations.h"
 
 namespace tombal {
 

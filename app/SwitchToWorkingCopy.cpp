@@ -1,6 +1,6 @@
 #include "app/SwitchToWorkingCopy.h"
 
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 #include "platform/CopyFileBytes.h"
 
 namespace tombal {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 #include "engine/IniLineReader.h"
 #include "platform/TextConversion.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/WindowOperations.h"
+#include "ui/WindowOperations.h"
 #include "net/HttpDownloader.h"
 #include "platform/Platform.h"
 

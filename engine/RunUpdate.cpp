@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 #include "engine/UpdateRun.h"
 #include "engine/VersionListMessage.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/WindowOperations.h"
+#include "ui/WindowOperations.h"
 #include "platform/Platform.h"
 
 namespace tombal {

@@ -1,6 +1,7 @@
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 #include "engine/PackageName.h"
 #include "engine/UpdateRun.h"
+#include "platform/OsPath.h"
 #include "platform/TextConversion.h"
 #include "steps/PackageExtractor.h"
 

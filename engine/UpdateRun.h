@@ -2,12 +2,12 @@
 #include <cstdint>
 #include <string>
 
-#include "app/MainFrameProgressCallback.h"
-#include "app/MessageCatalogue.h"
-#include "engine/InstallPaths.h"
+#include "ui/MainFrameProgressCallback.h"
+#include "ui/MessageCatalogue.h"
+#include "engine/ReadInstallPaths.h"
 #include "engine/LocalConfig.h"
 #include "engine/VersionList.h"
-#include "engine/WindowLink.h"
+#include "ui/WindowLink.h"
 #include "formats/TagReader.h"
 #include "log/UpdateLog.h"
 #include "net/HttpDownloader.h"

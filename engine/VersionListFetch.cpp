@@ -1,5 +1,6 @@
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 #include "engine/UpdateRun.h"
+#include "platform/OsPath.h"
 #include "platform/TextConversion.h"
 
 namespace tombal {

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 
 namespace tombal {
 

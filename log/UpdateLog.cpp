@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
+#include "platform/OsPath.h"
 #include "platform/TextConversion.h"
 
 namespace tombal {

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "net/ProgressCallback.h"
+#include "platform/OsPath.h"
+#include "ui/ProgressCallback.h"
 
 namespace tombal {
 
@@ -31,7 +32,7 @@ class HttpDownloader {
   void SetPort(std::int32_t port) { port_ = port; }
   void SetProgressCallback(ProgressCallback* callback) { callback_ = callback; }
   void SetPath(const std::string& path) { path_ = path; }
-  void SetLocalFile(const std::string& localFile) { localFile_ = localFile; }
+  void SetLocalFile(const OsPath& localFile) { localFile_ = localFile; }
   // No answer for this long ends a name look-up (7), a connect (3) or a
   // receive (6).
   void SetTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
@@ -49,7 +50,7 @@ class HttpDownloader {
   std::string proxy_;
   std::int32_t port_ = 0;
   std::string path_;
-  std::string localFile_;
+  OsPath localFile_;
   ProgressCallback* callback_ = nullptr;
   std::chrono::milliseconds timeLimit_{60000};
 };

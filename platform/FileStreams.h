@@ -4,12 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/OsPath.h"
+
 namespace tombal {
 
 // A file opened for reading, byte for byte. Folders cannot be opened.
 class InputFile {
  public:
-  static std::unique_ptr<InputFile> Open(const std::string& osPath);
+  static std::unique_ptr<InputFile> Open(const OsPath& osPath);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -36,7 +38,7 @@ class OutputFile {
  public:
   enum class Kind { Direct, ReplaceWhenComplete };
 
-  static std::unique_ptr<OutputFile> Create(const std::string& osPath, Kind kind);
+  static std::unique_ptr<OutputFile> Create(const OsPath& osPath, Kind kind);
   ~OutputFile();  // an uncommitted replacement is discarded
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -52,12 +54,12 @@ class OutputFile {
   bool Commit();
 
  private:
-  OutputFile(std::FILE* file, Kind kind, std::string target, std::string temporary, unsigned mode);
+  OutputFile(std::FILE* file, Kind kind, OsPath target, OsPath temporary, unsigned mode);
   bool Close();
   std::FILE* file_;
   Kind kind_;
-  std::string target_;
-  std::string temporary_;
+  OsPath target_;
+  OsPath temporary_;
   unsigned mode_;
   bool failed_ = false;
   bool committed_ = false;

@@ -10,11 +10,9 @@ std::wstring FromLatin1(const std::string& bytes);
 // Characters beyond U+00FF have no byte of their own; they become '?'.
 std::string ToLatin1(const std::wstring& text);
 
+// Wide text is UTF-32 on Linux and UTF-16 on Windows; both convert to and from
+// UTF-8. Broken sequences become U+FFFD.
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& bytes);
-
-// The form in which a path reaches the OS: backslashes become '/', and the
-// name is UTF-8 so that any character works.
-std::string ToOsPath(const std::wstring& path);
 
 }  // namespace tombal

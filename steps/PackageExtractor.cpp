@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/OsPath.h"
 #include "platform/TextConversion.h"
 
 namespace tombal {

@@ -1,6 +1,6 @@
 #include "steps/StepExecutor.h"
 
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 #include "steps/PackageExtractor.h"
 #include "steps/UndoStore.h"
 

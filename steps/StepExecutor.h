@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/WindowOperations.h"
-#include "engine/InstallPaths.h"
+#include "ui/WindowOperations.h"
+#include "steps/InstallPaths.h"
 #include "formats/UpdateScript.h"
 #include "log/UpdateLog.h"
 #include "platform/Platform.h"

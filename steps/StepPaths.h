@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/InstallPaths.h"
+#include "steps/InstallPaths.h"
 
 namespace tombal {
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "app/MessageCatalogue.h"
-#include "app/WindowOperations.h"
-#include "engine/InstallPaths.h"
+#include "ui/MessageCatalogue.h"
+#include "ui/WindowOperations.h"
+#include "steps/InstallPaths.h"
 #include "formats/UpdateScript.h"
 #include "log/UpdateLog.h"
 #include "platform/Platform.h"

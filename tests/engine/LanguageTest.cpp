@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 #include "engine/LocalConfig.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TempDir.h"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 #include "engine/RunUpdate.h"
 #include "platform/TextConversion.h"
 #include "tests/engine/RunFixture.h"

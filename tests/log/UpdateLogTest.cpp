@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 #include "platform/TextConversion.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/TempDir.h"

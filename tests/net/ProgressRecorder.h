@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/ProgressCallback.h"
+#include "ui/ProgressCallback.h"
 
 namespace tombal::testing {
 

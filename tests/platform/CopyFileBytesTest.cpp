@@ -5,7 +5,7 @@
 #include <set>
 
 #include "platform/CopyFileBytes.h"
-#include "platform/LinuxPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "platform/TextConversion.h"
 #include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/InstallPaths.h"
+#include "steps/InstallPaths.h"
 #include "formats/UpdateScript.h"
 #include "tests/steps/StepTestSupport.h"
 #include "tests/support/TempDir.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/LinuxPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace tombal::testing {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/WindowOperations.h"
+#include "ui/WindowOperations.h"
 
 namespace tombal::testing {
 

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "formats/TagReader.h"
-#include "platform/LinuxPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/OsPath.h"
 #include "platform/TextConversion.h"
 
 namespace {

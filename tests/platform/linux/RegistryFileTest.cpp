@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/LinuxPlatform.h"
-#include "platform/RegistryFile.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/RegistryFile.h"
 #include "tests/support/TempDir.h"
 
 namespace tombal {

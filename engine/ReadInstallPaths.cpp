@@ -1,4 +1,4 @@
-#include "engine/InstallPaths.h"
+#include "engine/ReadInstallPaths.h"
 
 namespace tombal {
 

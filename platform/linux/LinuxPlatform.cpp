@@ -1,4 +1,4 @@
-#include "platform/LinuxPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,8 +12,9 @@
 #include <thread>
 
 #include "BuildSettings.h"
-#include "platform/CommandLine.h"
-#include "platform/RegistryFile.h"
+#include "platform/linux/CommandLine.h"
+#include "platform/linux/RegistryFile.h"
+#include "platform/OsPath.h"
 #include "platform/TextConversion.h"
 
 extern char** environ;

@@ -1,4 +1,4 @@
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 
 #include "BuildSettings.h"
 

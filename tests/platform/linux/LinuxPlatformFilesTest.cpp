@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/LinuxPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/OsPath.h"
 #include "platform/TextConversion.h"
 #include "tests/support/TempDir.h"
 

@@ -1,11 +1,11 @@
-#include "app/MyApp.h"
+#include "app/gtk/MyApp.h"
 
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
-#include "app/MainFrame.h"
+#include "app/gtk/MainFrame.h"
 #include "app/SwitchToWorkingCopy.h"
-#include "app/UpdateThread.h"
+#include "app/gtk/UpdateThread.h"
 
 wxIMPLEMENT_APP(tombal::MyApp);
 

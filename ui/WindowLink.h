@@ -1,5 +1,5 @@
 #pragma once
-#include "app/WindowOperations.h"
+#include "ui/WindowOperations.h"
 
 namespace tombal {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/GuiThreadWindow.h"
-#include "app/WindowOperations.h"
+#include "ui/WindowOperations.h"
 
 class wxButton;
 class wxGauge;

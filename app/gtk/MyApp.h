@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/GuiThreadWindow.h"
-#include "platform/LinuxPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace tombal {
 

@@ -1,4 +1,4 @@
-#include "app/MainFrame.h"
+#include "app/gtk/MainFrame.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -12,7 +12,7 @@
 #include <wx/textctrl.h>
 
 #include "BuildSettings.h"
-#include "app/MessageCatalogue.h"
+#include "ui/MessageCatalogue.h"
 #include "resources/Banner.xpm"
 
 namespace tombal {

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "app/WindowOperations.h"
-#include "net/ProgressCallback.h"
+#include "ui/WindowOperations.h"
+#include "ui/ProgressCallback.h"
 
 namespace tombal {
 

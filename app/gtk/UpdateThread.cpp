@@ -1,8 +1,8 @@
-#include "app/UpdateThread.h"
+#include "app/gtk/UpdateThread.h"
 
 #include "app/FinalMessage.h"
-#include "app/MainFrame.h"
-#include "app/MessageCatalogue.h"
+#include "app/gtk/MainFrame.h"
+#include "ui/MessageCatalogue.h"
 #include "engine/RunUpdate.h"
 
 namespace tombal {

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "app/WindowOperations.h"
-#include "platform/LinuxPlatform.h"
+#include "ui/WindowOperations.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace tombal {
 

@@ -8,7 +8,7 @@
 
 namespace tombal {
 
-std::unique_ptr<InputFile> InputFile::Open(const std::string& osPath) {
+std::unique_ptr<InputFile> InputFile::Open(const OsPath& osPath) {
   std::FILE* file = std::fopen(osPath.c_str(), "rb");
   if (!file) return nullptr;
   struct stat info {};
@@ -42,7 +42,7 @@ unsigned ExistingModeOr(const std::string& path, unsigned fallback) {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OutputFile::Create(const std::string& osPath, Kind kind) {
+std::unique_ptr<OutputFile> OutputFile::Create(const OsPath& osPath, Kind kind) {
   if (kind == Kind::Direct) {
     std::FILE* file = std::fopen(osPath.c_str(), "wb");
     if (!file) return nullptr;
@@ -62,7 +62,7 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& osPath, Kind k
   return std::unique_ptr<OutputFile>(new OutputFile(file, kind, osPath, pattern, ExistingModeOr(osPath, 0644)));
 }
 
-OutputFile::OutputFile(std::FILE* file, Kind kind, std::string target, std::string temporary, unsigned mode)
+OutputFile::OutputFile(std::FILE* file, Kind kind, OsPath target, OsPath temporary, unsigned mode)
     : file_(file), kind_(kind), target_(std::move(target)), temporary_(std::move(temporary)), mode_(mode) {}
 
 OutputFile::~OutputFile() {

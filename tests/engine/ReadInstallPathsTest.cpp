@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "engine/InstallPaths.h"
+#include "engine/ReadInstallPaths.h"
 #include "platform/TextConversion.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/TempDir.h"

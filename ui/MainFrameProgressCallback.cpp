@@ -1,4 +1,4 @@
-#include "app/MainFrameProgressCallback.h"
+#include "ui/MainFrameProgressCallback.h"
 
 namespace tombal {
 

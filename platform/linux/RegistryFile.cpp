@@ -1,7 +1,7 @@
-#include "platform/RegistryFile.h"
+#include "platform/linux/RegistryFile.h"
 
-#include <wx/string.h>
-
+#include <algorithm>
+#include <cwctype>
 #include <fstream>
 
 #include "platform/TextConversion.h"
@@ -10,7 +10,9 @@ namespace tombal {
 
 namespace {
 
-bool SameName(const std::wstring& a, const std::wstring& b) { return wxString(a).IsSameAs(wxString(b), false); }
+bool SameName(const std::wstring& a, const std::wstring& b) {
+  return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
 
 std::wstring WithoutLineEnd(std::wstring line) {
   while (!line.empty() && (line.back() == L'\r' || line.back() == L'\n')) line.pop_back();
