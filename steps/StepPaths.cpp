@@ -1,5 +1,7 @@
 #include "steps/StepPaths.h"
 
+#include <algorithm>
+
 namespace tombal {
 
 namespace {
@@ -50,6 +52,19 @@ bool HasParentSegment(const std::wstring& relative) {
   return false;
 }
 
+// The name starts after the last separator. Within the script's relative part
+// only a backslash separates ("setup.exe /quiet" keeps its parameter); the
+// install folder's own separators, '/' on Linux, count too, so a name never
+// reaches back into the folder.
+std::size_t NameStart(const std::wstring& fullPath, std::size_t folderLength) {
+  const std::size_t lastBackslash = fullPath.rfind(L'\\');
+  const std::size_t lastFolderSeparator = fullPath.substr(0, folderLength).find_last_of(L"\\/");
+  std::size_t start = 0;
+  if (lastBackslash != std::wstring::npos) start = lastBackslash + 1;
+  if (lastFolderSeparator != std::wstring::npos) start = std::max(start, lastFolderSeparator + 1);
+  return start;
+}
+
 bool LeavesProduct(const std::wstring& value) {
   const std::wstring relative = RelativePartOf(value);
   return IsAbsolute(relative) || HasParentSegment(relative);
@@ -71,8 +86,7 @@ std::optional<StepPaths> DeriveStepPaths(const InstallPaths& paths, const std::w
   const std::wstring relative = RelativePartOf(value);
   StepPaths derived;
   derived.fullPath = paths.*(subtree->base) + relative;
-  const std::size_t lastBackslash = derived.fullPath.rfind(L'\\');
-  const std::size_t nameStart = lastBackslash == std::wstring::npos ? 0 : lastBackslash + 1;
+  const std::size_t nameStart = NameStart(derived.fullPath, (paths.*(subtree->base)).size());
   derived.namePart = derived.fullPath.substr(nameStart);
   derived.folderPart = derived.fullPath.substr(0, nameStart);
   derived.entryName = subtree->name + relative;

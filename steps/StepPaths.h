@@ -18,8 +18,8 @@ PathCheck CheckStepPath(const std::wstring& value);
 // The paths one step's value stands for.
 struct StepPaths {
   std::wstring fullPath;      // base folder + relative path
-  std::wstring namePart;      // after the last backslash of fullPath
-  std::wstring folderPart;    // fullPath without namePart, ending with a backslash
+  std::wstring namePart;      // after the last backslash of fullPath, never inside the install folder
+  std::wstring folderPart;    // fullPath without namePart, ending with a separator
   std::wstring entryName;     // "user\" or "system\" + relative path
   std::wstring undoCopyPath;  // data folder + "Update\Undo\<version>\" + entryName
 };

@@ -74,7 +74,7 @@ void MainFrame::CreateControls() {
 void MainFrame::LayOutControls() {
   auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);
   bottomRow->Add(m_notice, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-  bottomRow->Add(m_quitButton, 0, wxALIGN_RIGHT | wxALL, 3);
+  bottomRow->Add(m_quitButton, 0, wxALL, 3);
 
   auto* inner = new wxBoxSizer(wxVERTICAL);
   inner->Add(m_banner, 0, wxALIGN_CENTER | wxALL, 1);

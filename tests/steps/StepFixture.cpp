@@ -9,8 +9,8 @@
 namespace tombal::testing {
 
 Sandbox::Sandbox() {
-  paths.InstallPathData = FromUtf8(root.Join("data")) + L"\\";
-  paths.InstallPathPrg = FromUtf8(root.Join("prg")) + L"\\";
+  paths.InstallPathData = FromUtf8(root.Join("data")) + L"/";
+  paths.InstallPathPrg = FromUtf8(root.Join("prg")) + L"/";
   PutFile(Root("data/maps/town.dat"), "old town\n", 0600);
   PutFile(Root("data/old.txt"), "old text\n", 0640);
   PutFolder(Root("data/emptydir"));
