@@ -8,6 +8,7 @@
 #include "engine/UpdateRun.h"
 #include "platform/TextConversion.h"
 #include "tests/engine/RunFixture.h"
+#include "tests/support/SmallTmpfs.h"
 
 namespace tombal::testing {
 namespace {
@@ -91,13 +92,16 @@ TEST_F(UpdateInstallerTest, DownloadFailureNamesTheUpdateAndLogsTheCode) {
   EXPECT_FALSE(IsRegularFile(Data("Update/Packages/u11.zip.tmp")));
 }
 
-// A server that sends more than the list says gets no further than the
-// listed size, and a failed download leaves nothing behind, not even what a
-// former run left.
+// A server that sends 64 MiB for a package listed with 270 bytes, into a
+// 4 MiB file system: the download stops at the listed size, and a failed
+// download leaves nothing behind, not even what a former run left.
 TEST_F(UpdateInstallerTest, PackageLongerThanListedIsATransmissionErrorAndLeavesNothing) {
-  server.Serve("/autoupdate/updates/u11.zip", std::string(5000, 'x'));
-  std::filesystem::create_directories(Data("Update/Packages"));
+  std::filesystem::create_directories(Data("Update"));
+  SmallTmpfs disk(Data("Update/Packages"), "4m");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  const auto freeBefore = std::filesystem::space(Data("Update/Packages")).available;
   WriteFileBytes(Data("Update/Packages/u11.zip.tmp"), "left by a former run");
+  server.Serve("/autoupdate/updates/u11.zip", std::string(64 << 20, 'x'));
   VersionEntry entry = Entry("u11.zip");
   entry.size = 270;
 
@@ -106,6 +110,7 @@ TEST_F(UpdateInstallerTest, PackageLongerThanListedIsATransmissionErrorAndLeaves
   EXPECT_EQ(RequestedPackages(), std::vector<std::string>{"u11.zip"});
   EXPECT_THAT(LogBody(11), EndsWith("Error: File download aborted. Code: 6"));
   EXPECT_TRUE(std::filesystem::is_empty(Data("Update/Packages")));
+  EXPECT_EQ(std::filesystem::space(Data("Update/Packages")).available, freeBefore);
 }
 
 TEST_F(UpdateInstallerTest, StaleDownloadOfAFormerRunIsReplaced) {
