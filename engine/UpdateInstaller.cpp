@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <optional>
+
 #include "ui/MessageCatalogue.h"
 #include "engine/PackageName.h"
 #include "engine/UpdateRun.h"
@@ -11,8 +14,17 @@ namespace {
 
 const wchar_t* const kScriptEntry = L"update_script.vmq";
 
+constexpr std::uint64_t kUnpackReserve = 1 << 20;
+
 std::wstring DownloadLine(const VersionEntry& entry) {
   return Msg(MsgDownloadingPrefix) + entry.name + Msg(MsgDownloadingSuffix);
+}
+
+// Room for the package and for what it unpacks. A system that cannot tell
+// its free space is not stopped on that account.
+bool HasRoomFor(const VersionEntry& entry, std::optional<std::uint64_t> freeSpace) {
+  const auto listed = static_cast<std::uint64_t>(std::max<std::int32_t>(entry.size, 0));
+  return !freeSpace || *freeSpace >= 2 * listed + kUnpackReserve;
 }
 
 }  // namespace
@@ -78,22 +90,30 @@ UpdateRun::Package UpdateRun::ObtainPackage(const VersionEntry& entry, const std
   }
   existing.reset();
 
+  // A partial download of a former run is of no use: the download starts over.
+  const std::wstring downloadPath = packagePath + L".tmp";
   platform_.DeleteFile(packagePath);
+  platform_.DeleteFile(downloadPath);
   window_.AddText(DownloadLine(entry));
   log_.WriteLog(L"Downloading update package:\r\n---------------------------\r\nFile  : " + entry.data +
                 L"\r\nServer: " + FromLatin1(downloader_.GetHost()) + L"\r\nProxy : " +
                 FromLatin1(downloader_.GetProxy()) + L"\r\nPort  : " + std::to_wstring(downloader_.GetPort()) +
                 L"\r\n\r\n");
   progress_.SetTotal(entry.size);
-  int code = downloader_.Download();
+  // The listed size bounds the download, so a server cannot fill the disk.
+  downloader_.SetSizeLimit(std::max<std::int32_t>(entry.size, 0));
+  int code = HasRoomFor(entry, platform_.FreeSpace(paths_.InstallPathData + L"Update\\Packages"))
+                 ? downloader_.Download()
+                 : DownloadFileNotWritable;
   window_.SetProgress(0);
   if (code != DownloadOk) {
+    platform_.DeleteFile(downloadPath);
     window_.AddText(Msg(MsgFailed));
     window_.AddText(Msg(MsgErrUpdateNotInstalled) + entry.name + L"\r\n");
     log_.WriteLog(L"Error: File download aborted. Code: " + std::to_wstring(code));
     return Package::Failed;
   }
-  platform_.RenameFile(packagePath + L".tmp", packagePath);
+  platform_.RenameFile(downloadPath, packagePath);
   window_.AddText(Msg(MsgOk));
   return Package::Ready;
 }

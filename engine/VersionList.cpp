@@ -38,7 +38,10 @@ class VersionListParser {
   explicit VersionListParser(const TagTokens& tokens) : tokens_(tokens) {}
 
   VersionListResult Run() {
+    // Every end tag gives a record, so the list is allocated once.
+    result_.entries.reserve(tokens_.Count(L"</"));
     for (index_ = 0; index_ < tokens_.size() && result_.code == 0; ++index_) {
+      token_ = tokens_[index_];
       if (Token().starts_with(L"</")) {
         EndEntry();
       } else if (state_ == ListState::Outside) {
@@ -53,7 +56,7 @@ class VersionListParser {
   }
 
  private:
-  const std::wstring& Token() const { return tokens_[index_]; }
+  const std::wstring& Token() const { return token_; }
   bool IsTagName() const { return index_ > 0 && tokens_[index_ - 1] == L"<"; }
 
   static ListState FieldState(const std::wstring& name) {
@@ -89,6 +92,7 @@ class VersionListParser {
 
   const TagTokens& tokens_;
   std::size_t index_ = 0;
+  std::wstring token_;  // the token at index_, widened once
   ListState state_ = ListState::Outside;
   VersionEntry entry_;
   VersionListResult result_;

@@ -1,6 +1,5 @@
 #include "formats/TagReader.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "formats/TagTextDecoder.h"
@@ -11,49 +10,41 @@ namespace tombal {
 namespace {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
-
-// False once a NUL has ended the text.
-bool FeedRemainingBytes(InputFile& file, TagTextDecoder& decoder) {
-  std::vector<char> chunk(kChunkSize);
-  while (std::size_t got = file.Read(chunk.data(), chunk.size())) {
-    if (!decoder.Feed({chunk.data(), got})) return false;
-  }
-  return true;
-}
+// The token list counts its bytes in 32 bits, and a byte of the file takes at
+// most two of them.
+constexpr std::uint64_t kLargestFile = (std::uint64_t{1} << 31) - 1;
 
 }  // namespace
 
 int TagReader::ReadTagFile(const std::wstring& path) {
   std::unique_ptr<InputFile> file = platform_.OpenForReading(path);
   if (!file) return TagFileUnreadable;
-  if (!ReadText(*file)) {
-    text_.clear();
+  tokens_.clear();  // free the old list before the new one is built
+  if (!ReadTokens(*file)) {
     tokens_.clear();
     return TagTokenizeFailed;
   }
-  Tokenize();
   return TagReadOk;
 }
 
-int TagReader::Tokenize() {
-  TagTokens().swap(tokens_);  // free the old list before the new one is built
-  tokens_ = TokenizeTagText(text_);
-  return 0;
-}
-
-// Decodes the file while reading it, so its text is held once and never its
-// bytes as well. False when the file cannot be read to its end.
-bool TagReader::ReadText(InputFile& file) {
-  char head[2];
-  std::size_t headSize = file.Read(head, sizeof head);
-  std::wstring().swap(text_);  // free the old text before the new one is read
-  auto size = static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0));
-  text_.reserve(StartsWithUtf16Mark({head, headSize}) ? size / 2 : size + 1);
-
-  TagTextDecoder decoder(text_);
-  bool textOpen = decoder.Feed({head, headSize});
-  if (textOpen && headSize == sizeof head) textOpen = FeedRemainingBytes(file, decoder);
+// Each chunk of bytes is decoded and tokenized at once, so only the tokens
+// grow with the file. False when the file cannot be read to its end.
+bool TagReader::ReadTokens(InputFile& file) {
+  std::vector<char> chunk(kChunkSize);
+  std::wstring pending;  // decoded text that the tokenizer has not used yet
+  TagTextDecoder decoder(pending);
+  TagTokenizer tokenizer(tokens_);
+  std::uint64_t bytesRead = 0;
+  bool textOpen = true;
+  while (std::size_t got = file.Read(chunk.data(), chunk.size())) {
+    bytesRead += got;
+    if (bytesRead > kLargestFile) return false;
+    textOpen = decoder.Feed({chunk.data(), got});
+    pending.erase(0, tokenizer.Feed(pending));
+    if (!textOpen) break;
+  }
   decoder.Finish();
+  tokenizer.Finish(pending);
   return !textOpen || !file.Failed();
 }
 

@@ -19,6 +19,7 @@ class ScriptParser {
 
   UpdateScript Run() {
     for (index_ = 0; index_ < tokens_.size() && script_.resultCode == ScriptOk; ++index_) {
+      token_ = tokens_[index_];
       switch (state_) {
         case ScriptState::WaitingForCommand: WaitForCommand(); break;
         case ScriptState::WaitingForObject: WaitForObject(); break;
@@ -29,7 +30,7 @@ class ScriptParser {
   }
 
  private:
-  const std::wstring& Token() const { return tokens_[index_]; }
+  const std::wstring& Token() const { return token_; }
   bool IsTagName() const { return index_ > 0 && tokens_[index_ - 1] == L"<"; }
 
   void WaitForCommand() {
@@ -75,6 +76,7 @@ class ScriptParser {
 
   const TagTokens& tokens_;
   std::size_t index_ = 0;
+  std::wstring token_;  // the token at index_, widened once
   ScriptState state_ = ScriptState::WaitingForCommand;
   UpdateStep step_;
   UpdateScript script_;

@@ -60,9 +60,11 @@ int UpdateLog::OpenLog(const std::wstring& path, const std::wstring& updateName,
   return 0;
 }
 
+// Written through at once, so a run that is killed keeps what it logged.
 int UpdateLog::WriteLog(const std::wstring& text) {
   if (!held_) return 1;
   Append(text);
+  if (file_) file_->Flush();
   return 0;
 }
 

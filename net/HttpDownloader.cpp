@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/HttpHeadScanner.h"
+#include "net/LowSpeedWatch.h"
 #include "platform/FileStreams.h"
 #include "platform/TcpConnection.h"
 
@@ -14,6 +15,10 @@ namespace tombal {
 namespace {
 
 constexpr std::size_t kBlockSize = 32768;
+
+bool HasControlCharacter(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
 
 // The host's name is always in the target; only a proxy is told it again in
 // a Host line. No port is ever written.
@@ -32,7 +37,11 @@ std::int32_t ProgressCount(std::int64_t bodyBytes) {
 
 // There is no sockets library to start on this platform, so
 // DownloadNoSocketLibrary is never returned.
+// A host or path with a control character (a CR LF above all) could add
+// lines to the request: such a request is never sent, and no connection is
+// made for it (3).
 int HttpDownloader::Download() {
+  if (HasControlCharacter(host_) || HasControlCharacter(path_)) return DownloadConnectFailed;
   TcpConnection connection(timeLimit_);
   const bool throughProxy = !proxy_.empty();
   switch (connection.Open(throughProxy ? proxy_ : host_, static_cast<std::uint16_t>(port_ & 0xFFFF))) {
@@ -55,24 +64,35 @@ int HttpDownloader::Download() {
   return result;
 }
 
+// Keeps the body's bytes up to the limit and reports the excess.
+int HttpDownloader::WriteUpToLimit(OutputFile& file, std::string_view block, std::int64_t bodyBytes) {
+  auto excess = static_cast<std::size_t>(bodyBytes - sizeLimit_);
+  if (excess < block.size()) file.Write(block.data(), block.size() - excess);
+  return DownloadReceiveFailed;
+}
+
 int HttpDownloader::ReceiveAnswer(TcpConnection& connection, OutputFile& file) {
   std::vector<char> buffer(kBlockSize);
   HttpHeadScanner head;
   std::int64_t bodyBytes = 0;
+  LowSpeedWatch pace(lowSpeedWindow_, lowSpeedBytes_, LowSpeedWatch::Clock::now());
   for (;;) {
-    std::ptrdiff_t received = connection.Receive(buffer.data(), buffer.size());
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(pace.Deadline() - LowSpeedWatch::Clock::now());
+    if (left.count() <= 0) return DownloadReceiveFailed;
+    std::ptrdiff_t received = connection.Receive(buffer.data(), buffer.size(), left);
     if (received < 0) return DownloadReceiveFailed;
+    pace.Received(static_cast<std::size_t>(received), LowSpeedWatch::Clock::now());
     // An answer that stops before its head is complete is broken, not empty.
     if (received == 0) return head.state() == HttpHeadScanner::State::HeadEnded ? DownloadOk : DownloadReceiveFailed;
     std::string_view block(buffer.data(), static_cast<std::size_t>(received));
-    if (head.state() == HttpHeadScanner::State::HeadEnded) {
-      bodyBytes += received;
-      if (callback_) callback_->OnProgress(ProgressCount(bodyBytes));
-    } else {
+    const bool wholeBlockIsBody = head.state() == HttpHeadScanner::State::HeadEnded;
+    if (!wholeBlockIsBody) {
       block.remove_prefix(head.Scan(block));
       if (head.state() == HttpHeadScanner::State::StatusRejected) return DownloadHttpError;
-      bodyBytes += static_cast<std::int64_t>(block.size());
     }
+    bodyBytes += static_cast<std::int64_t>(block.size());
+    if (sizeLimit_ > 0 && bodyBytes > sizeLimit_) return WriteUpToLimit(file, block, bodyBytes);
+    if (wholeBlockIsBody && callback_) callback_->OnProgress(ProgressCount(bodyBytes));
     if (!file.Write(block.data(), block.size())) return DownloadFileNotWritable;
   }
 }

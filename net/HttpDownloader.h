@@ -1,7 +1,9 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/OsPath.h"
 #include "ui/ProgressCallback.h"
@@ -36,6 +38,15 @@ class HttpDownloader {
   // No answer for this long ends a name look-up (7), a connect (3) or a
   // receive (6).
   void SetTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+  // A body longer than this many bytes is a transmission error (6); 0 means
+  // no limit. The local file then holds at most this many bytes.
+  void SetSizeLimit(std::int64_t bytes) { sizeLimit_ = bytes; }
+  // A transfer that receives fewer than minimumBytes within any window of
+  // this length gives up with a transmission error (6).
+  void SetLowSpeedLimit(std::chrono::milliseconds window, std::size_t minimumBytes) {
+    lowSpeedWindow_ = window;
+    lowSpeedBytes_ = minimumBytes;
+  }
 
   std::string GetHost() const { return host_; }
   std::string GetProxy() const { return proxy_; }
@@ -45,6 +56,7 @@ class HttpDownloader {
 
  private:
   int ReceiveAnswer(TcpConnection& connection, OutputFile& file);
+  int WriteUpToLimit(OutputFile& file, std::string_view block, std::int64_t bodyBytes);
 
   std::string host_;
   std::string proxy_;
@@ -53,6 +65,9 @@ class HttpDownloader {
   OsPath localFile_;
   ProgressCallback* callback_ = nullptr;
   std::chrono::milliseconds timeLimit_{60000};
+  std::int64_t sizeLimit_ = 0;
+  std::chrono::milliseconds lowSpeedWindow_{60000};
+  std::size_t lowSpeedBytes_ = 4096;
 };
 
 }  // namespace tombal

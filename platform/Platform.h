@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/FileStreams.h"
@@ -52,6 +53,9 @@ class Platform {
   virtual bool RemoveFolder(const std::wstring& path) = 0;  // empty folders only
   virtual bool DeleteFile(const std::wstring& path) = 0;    // never a folder
   virtual bool RenameFile(const std::wstring& from, const std::wstring& to) = 0;
+  // Bytes that may still be written on the file system that holds the
+  // folder; none when the system cannot tell.
+  virtual std::optional<std::uint64_t> FreeSpace(const std::wstring& folder) = 0;
 };
 
 }  // namespace tombal

@@ -29,6 +29,8 @@ class TcpConnection {
   // Up to size bytes. 0 once the peer closed the connection; -1 after an
   // error or when no byte came within the time limit.
   std::ptrdiff_t Receive(char* buffer, std::size_t size);
+  // The same, waiting no longer than the given limit either (-1 after it).
+  std::ptrdiff_t Receive(char* buffer, std::size_t size, std::chrono::milliseconds limit);
 
  private:
   bool Connect(std::uint32_t networkOrderAddress, std::uint16_t port);

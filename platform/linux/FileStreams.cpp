@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace tombal {
 
@@ -29,16 +30,31 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
 
 namespace {
 
+constexpr int kMostLinksFollowed = 40;
+
 std::string FolderOf(const std::string& path) {
   auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-unsigned ExistingModeOr(const std::string& path, unsigned fallback) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-  return fallback;
+// Where a symbolic link finally points (the path itself when it is none), so
+// that a replacement is written there and the link stays a link.
+std::string FinalLinkTarget(std::string path) {
+  for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
+    ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(length));
+    path = target.starts_with('/') ? target : FolderOf(path) + target;
+  }
+  return path;
 }
+
+// A replacement keeps the owner and group of the file it replaces. Without
+// the right to give a file away (not root) it stays the caller's.
+bool GiveToOwnerOf(int fd, const struct stat& replaced) { return fchown(fd, replaced.st_uid, replaced.st_gid) == 0; }
 
 }  // namespace
 
@@ -48,18 +64,23 @@ std::unique_ptr<OutputFile> OutputFile::Create(const OsPath& osPath, Kind kind) 
     if (!file) return nullptr;
     return std::unique_ptr<OutputFile>(new OutputFile(file, kind, osPath, "", 0));
   }
+  const std::string target = FinalLinkTarget(osPath);
   struct stat info {};
-  if (stat(osPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
-  std::string pattern = FolderOf(osPath) + ".tombal-XXXXXX";
+  const bool exists = stat(target.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) return nullptr;
+  const bool replacesFile = exists && S_ISREG(info.st_mode);
+  std::string pattern = FolderOf(target) + ".tombal-XXXXXX";
   int fd = mkstemp(pattern.data());
   if (fd < 0) return nullptr;
+  if (replacesFile) GiveToOwnerOf(fd, info);
   std::FILE* file = fdopen(fd, "wb");
   if (!file) {
     close(fd);
     unlink(pattern.c_str());
     return nullptr;
   }
-  return std::unique_ptr<OutputFile>(new OutputFile(file, kind, osPath, pattern, ExistingModeOr(osPath, 0644)));
+  const unsigned mode = replacesFile ? info.st_mode & 07777 : 0644;
+  return std::unique_ptr<OutputFile>(new OutputFile(file, kind, target, pattern, mode));
 }
 
 OutputFile::OutputFile(std::FILE* file, Kind kind, OsPath target, OsPath temporary, unsigned mode)

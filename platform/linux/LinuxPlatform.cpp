@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +124,13 @@ bool LinuxPlatform::DeleteFile(const std::wstring& path) { return unlink(ToOsPat
 
 bool LinuxPlatform::RenameFile(const std::wstring& from, const std::wstring& to) {
   return rename(ToOsPath(from).c_str(), ToOsPath(to).c_str()) == 0;
+}
+
+// The blocks left to an ordinary user: the root reserve is not counted.
+std::optional<std::uint64_t> LinuxPlatform::FreeSpace(const std::wstring& folder) {
+  struct statvfs info {};
+  if (statvfs(ToOsPath(folder).c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 }  // namespace tombal

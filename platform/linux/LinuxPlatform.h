@@ -21,6 +21,7 @@ class LinuxPlatform : public Platform {
   bool RemoveFolder(const std::wstring& path) override;
   bool DeleteFile(const std::wstring& path) override;
   bool RenameFile(const std::wstring& from, const std::wstring& to) override;
+  std::optional<std::uint64_t> FreeSpace(const std::wstring& folder) override;
 };
 
 }  // namespace tombal

@@ -73,6 +73,16 @@ bool WaitUntilWritable(int socket, Clock::time_point deadline) {
   }
 }
 
+bool WaitUntilReadable(int socket, Clock::time_point deadline) {
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd entry{socket, POLLIN, 0};
+    int ready = poll(&entry, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
 bool SetBlockingWithReceiveLimit(int socket, std::chrono::milliseconds limit) {
   int flags = fcntl(socket, F_GETFL);
   if (flags < 0 || fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
@@ -131,6 +141,11 @@ std::ptrdiff_t TcpConnection::Receive(char* buffer, std::size_t size) {
     if (received >= 0) return received;
     if (errno != EINTR) return -1;
   }
+}
+
+std::ptrdiff_t TcpConnection::Receive(char* buffer, std::size_t size, std::chrono::milliseconds limit) {
+  if (!WaitUntilReadable(socket_, Clock::now() + std::min(limit, timeLimit_))) return -1;
+  return Receive(buffer, size);
 }
 
 }  // namespace tombal

@@ -8,6 +8,7 @@
 #include "engine/UpdateRun.h"
 #include "platform/TextConversion.h"
 #include "tests/engine/RunFixture.h"
+#include "tests/support/SmallTmpfs.h"
 
 namespace tombal::testing {
 namespace {
@@ -88,8 +89,80 @@ TEST_F(UpdateInstallerTest, DownloadFailureNamesTheUpdateAndLogsTheCode) {
             L"\r\nError: The following update couldn't be installed:\r\nUpdate 11\r\n");
   std::string log = LogBody(11);
   EXPECT_THAT(log, EndsWith("Error: File download aborted. Code: 5"));
-  EXPECT_TRUE(IsRegularFile(Data("Update/Packages/u11.zip.tmp")));
+  EXPECT_FALSE(IsRegularFile(Data("Update/Packages/u11.zip.tmp")));
 }
+
+// A server that sends 64 MiB for a package listed with 270 bytes, into a
+// 4 MiB file system: the download stops at the listed size, and a failed
+// download leaves nothing behind, not even what a former run left.
+TEST_F(UpdateInstallerTest, PackageLongerThanListedIsATransmissionErrorAndLeavesNothing) {
+  std::filesystem::create_directories(Data("Update"));
+  SmallTmpfs disk(Data("Update/Packages"), "4m");
+  ASSERT_TRUE(disk.Mounted()) << disk.Error();
+  const auto freeBefore = std::filesystem::space(Data("Update/Packages")).available;
+  WriteFileBytes(Data("Update/Packages/u11.zip.tmp"), "left by a former run");
+  server.Serve("/autoupdate/updates/u11.zip", std::string(64 << 20, 'x'));
+  VersionEntry entry = Entry("u11.zip");
+  entry.size = 270;
+
+  EXPECT_EQ(Install(entry), InstallAborted);
+
+  EXPECT_EQ(RequestedPackages(), std::vector<std::string>{"u11.zip"});
+  EXPECT_THAT(LogBody(11), EndsWith("Error: File download aborted. Code: 6"));
+  EXPECT_TRUE(std::filesystem::is_empty(Data("Update/Packages")));
+  EXPECT_EQ(std::filesystem::space(Data("Update/Packages")).available, freeBefore);
+}
+
+TEST_F(UpdateInstallerTest, StaleDownloadOfAFormerRunIsReplaced) {
+  PublishPackage("u11.zip", "<version>11</version>");
+  std::filesystem::create_directories(Data("Update/Packages"));
+  WriteFileBytes(Data("Update/Packages/u11.zip.tmp"), std::string(100000, 's'));
+
+  EXPECT_EQ(Install(Entry("u11.zip")), InstallOk);
+
+  EXPECT_EQ(ReadFileBytes(Data("Update/Packages/u11.zip")), ReadFileBytes(dir.Join("package.zip")));
+  EXPECT_FALSE(IsRegularFile(Data("Update/Packages/u11.zip.tmp")));
+}
+
+struct SpaceCase {
+  const char* name;
+  std::optional<std::uint64_t> freeSpace;
+  bool downloads;
+};
+void PrintTo(const SpaceCase& c, std::ostream* out) { *out << c.name; }
+
+class FreeSpaceTest : public UpdateInstallerTest, public ::testing::WithParamInterface<SpaceCase> {};
+
+// Twice the listed size of 100000 bytes plus 1 MiB must be free. (The
+// published package is shorter than listed, which the installer accepts.)
+TEST_P(FreeSpaceTest, TooLittleRoomIsAWriteErrorBeforeAnyRequest) {
+  PublishPackage("u11.zip", "<version>11</version>");
+  platform.freeSpace = GetParam().freeSpace;
+  VersionEntry entry = Entry("u11.zip");
+  entry.size = 100000;
+
+  EXPECT_EQ(Install(entry), GetParam().downloads ? InstallOk : InstallAborted);
+
+  EXPECT_EQ(platform.freeSpaceQueries, std::vector<std::wstring>{DataPrefix() + L"Update\\Packages"});
+  if (GetParam().downloads) {
+    EXPECT_EQ(RequestedPackages(), std::vector<std::string>{"u11.zip"});
+    return;
+  }
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(window.Transcript(),
+            L"\r\nDownloading update \"Update 11\" ... failed\r\n"
+            L"\r\nError: The following update couldn't be installed:\r\nUpdate 11\r\n");
+  EXPECT_THAT(LogBody(11), EndsWith("Port  : " + std::to_string(server.port()) +
+                                    "\r\n\r\nError: File download aborted. Code: 4"));
+  EXPECT_FALSE(IsRegularFile(Data("Update/Packages/u11.zip.tmp")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Room, FreeSpaceTest,
+                         ::testing::Values(SpaceCase{"OneByteShort", 2 * 100000 + (1 << 20) - 1, false},
+                                           SpaceCase{"NoneAtAll", 0, false},
+                                           SpaceCase{"JustEnough", 2 * 100000 + (1 << 20), true},
+                                           SpaceCase{"Unknown", std::nullopt, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ScriptFailure {
   const char* what;
@@ -219,8 +292,10 @@ TEST_F(UpdateInstallerTest, ConfigurationThatCannotBeWrittenRollsBackTheWholeUpd
 
 TEST_F(UpdateInstallerTest, CharactersBeyondAsciiBecomeUnderscoresOnlyOnTheServer) {
   PublishPackage("u_11.zip", "<version>11</version>");
+  VersionEntry entry = Entry("uü11.zip");
+  entry.size = static_cast<std::int32_t>(packageSizes["u_11.zip"]);
 
-  EXPECT_EQ(Install(Entry("uü11.zip")), InstallOk);
+  EXPECT_EQ(Install(entry), InstallOk);
 
   EXPECT_EQ(RequestedPackages(), std::vector<std::string>{"u_11.zip"});
   EXPECT_TRUE(IsRegularFile(Data("Update/Packages/uü11.zip")));
@@ -240,7 +315,9 @@ TEST_P(RefusedPackageNameTest, IsRefusedBeforeAnythingIsDownloaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedPackageNameTest,
-                         ::testing::Values("../u11.zip", "..", ".", "", "sub/u11.zip", "sub\\u11.zip", "/tmp/u11.zip"));
+                         ::testing::Values("../u11.zip", "..", ".", "", "sub/u11.zip", "sub\\u11.zip", "/tmp/u11.zip",
+                                           "u11.zip HTTP/1.0\r\nX-Injected: 1\r\n", "u11\n.zip", "u11\t.zip",
+                                           "u11\x7F.zip", "\x1B"));
 
 }  // namespace
 }  // namespace tombal::testing

@@ -100,6 +100,17 @@ TEST_F(UpdateRunTest, NothingNewerShowsNoneAndEndsDone) {
   EXPECT_EQ(platform.waits, (std::vector<int>{6000, 2000}));
 }
 
+TEST_F(UpdateRunTest, ListOfExactly32MiBIsRead) {
+  std::string list = "<update><version>9</version><name>Old</name><size>1</size><data>u9.zip</data></update>\r\n";
+  list.resize(32 << 20, ' ');
+  server.Serve("/autoupdate/version_list.vmq", list);
+
+  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+
+  EXPECT_THAT(window.Transcript(), HasSubstr(L"Checking available updates ... ok\r\n"));
+  EXPECT_THAT(window.Transcript(), HasSubstr(L"Available updates:\r\nNone\r\n"));
+}
+
 struct ListFailure {
   const char* what;
   void (*arrange)(RunFixture&);
@@ -136,6 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                     L"server.\r\n"},
         ListFailure{"cut_off_head",
                     [](RunFixture& f) { f.server.ServeRaw("/autoupdate/version_list.vmq", "HTTP/1.0 200 OK\r\nServer"); },
+                    L"Retrieving information from update server ... failed\r\nError: Transmission error occurred.\r\n"},
+        ListFailure{"list_beyond_32_MiB",
+                    [](RunFixture& f) {
+                      f.server.Serve("/autoupdate/version_list.vmq", std::string((32 << 20) + 1, ' '));
+                    },
                     L"Retrieving information from update server ... failed\r\nError: Transmission error occurred.\r\n"},
         ListFailure{"local_copy_not_writable",
                     [](RunFixture& f) {

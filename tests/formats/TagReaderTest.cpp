@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/TagTextDecoder.h"
+#include "formats/TagTokenizer.h"
 #include "formats/UpdateScript.h"
 #include "platform/TextConversion.h"
 #include "tests/formats/TagFileBytes.h"
@@ -65,8 +67,34 @@ TEST_P(TagReaderSampleTest, GivesTheTokensOfTheText) {
   TagReader reader(platform);
 
   EXPECT_EQ(reader.ReadTagFile(folder.Prefix() + L"list.vmq"), TagReadOk);
-  EXPECT_EQ(reader.text(), sample.text);
+  EXPECT_EQ(DecodeTagText(TagFileBytes(sample.text, encoding)), sample.text);
   EXPECT_EQ(reader.tokens(), sample.tokens);
+}
+
+// A file is tokenized chunk by chunk as it is decoded; a chunk may end
+// anywhere, also between the "<" and the "/" of a closing tag or between the
+// two slashes of a comment.
+TEST_P(TagReaderSampleTest, TextInPiecesGivesTheSameTokens) {
+  const std::wstring& text = std::get<0>(GetParam()).text;
+  for (std::size_t split = 0; split <= text.size(); ++split) {
+    SCOPED_TRACE(split);
+    TagTokens tokens;
+    TagTokenizer tokenizer(tokens);
+    std::wstring pending = text.substr(0, split);
+    pending.erase(0, tokenizer.Feed(pending));
+    pending += text.substr(split);
+    tokenizer.Finish(pending);
+    EXPECT_EQ(tokens, std::get<0>(GetParam()).tokens);
+  }
+  TagTokens tokens;
+  TagTokenizer tokenizer(tokens);
+  std::wstring pending;
+  for (wchar_t c : text) {
+    pending.push_back(c);
+    pending.erase(0, tokenizer.Feed(pending));
+  }
+  tokenizer.Finish(pending);
+  EXPECT_EQ(tokens, std::get<0>(GetParam()).tokens) << "one character at a time";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEncodings, TagReaderSampleTest,
@@ -121,7 +149,7 @@ TEST_P(TagReaderByteFileTest, DecodesAndTokenizes) {
   TagReader reader(platform);
 
   EXPECT_EQ(reader.ReadTagFile(folder.Prefix() + L"file.vmq"), TagReadOk);
-  EXPECT_EQ(reader.text(), file.text);
+  EXPECT_EQ(DecodeTagText(file.bytes), file.text);
   EXPECT_EQ(reader.tokens(), file.tokens);
 }
 
@@ -141,7 +169,7 @@ class TagReaderFileTest : public ::testing::Test {
   TagReader reader{platform};
 };
 
-TEST_F(TagReaderFileTest, FileThatCannotBeOpenedKeepsThePreviousTextAndTokens) {
+TEST_F(TagReaderFileTest, FileThatCannotBeOpenedKeepsThePreviousTokens) {
   WriteFileBytes(folder.Join("refused.vmq"), "<b>second</b>");
   platform.FailOn(FakePlatform::Operation::OpenForReading, folder.Prefix() + L"refused.vmq");
   const std::wstring unopenable[] = {folder.Prefix() + L"missing.vmq", folder.Prefix() + L"refused.vmq",
@@ -150,7 +178,6 @@ TEST_F(TagReaderFileTest, FileThatCannotBeOpenedKeepsThePreviousTextAndTokens) {
   for (const auto& path : unopenable) {
     SCOPED_TRACE(ToUtf8(path));
     EXPECT_EQ(reader.ReadTagFile(path), TagFileUnreadable);
-    EXPECT_EQ(reader.text(), L"<a>first</a>");
     EXPECT_EQ(reader.tokens(), (TagTokens{L"<", L"a", L"first", L"</"}));
   }
 }
@@ -158,7 +185,6 @@ TEST_F(TagReaderFileTest, FileThatCannotBeOpenedKeepsThePreviousTextAndTokens) {
 TEST_F(TagReaderFileTest, FileThatFailsWhileBeingReadGives13AndNoTokens) {
   // Opens as an empty regular file, but reading it fails with an I/O error.
   EXPECT_EQ(reader.ReadTagFile(L"/proc/self/mem"), TagTokenizeFailed);
-  EXPECT_EQ(reader.text(), L"");
   EXPECT_TRUE(reader.tokens().empty());
 }
 
@@ -172,9 +198,9 @@ TEST_F(TagReaderFileTest, SurrogatePairAcrossTheReadChunksIsOneCharacter) {
   EXPECT_EQ(reader.tokens(), (TagTokens{L"<", L"a", value, L"</"}));
 }
 
-TEST_F(TagReaderFileTest, TokenizeReplacesTheTokensAndStopsAtTheFirstNul) {
-  reader.SetText(L"<b>second</b>\0<c>third</c>"s);
-  EXPECT_EQ(reader.Tokenize(), 0);
+TEST_F(TagReaderFileTest, NextFileReplacesTheTokensAndStopsAtTheFirstNul) {
+  WriteFileBytes(folder.Join("second.vmq"), "<b>second</b>\0<c>third</c>"s);
+  EXPECT_EQ(reader.ReadTagFile(folder.Prefix() + L"second.vmq"), TagReadOk);
   EXPECT_EQ(reader.tokens(), (TagTokens{L"<", L"b", L"second", L"</"}));
 }
 

@@ -1,7 +1,10 @@
 #include "log/UpdateLog.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -70,6 +73,23 @@ TEST_F(UpdateLogTest, TextsFollowTheHeaderExactlyAsWritten) {
   EXPECT_EQ(log.CloseLog(), 0);
 
   EXPECT_EQ(BytesOf("18.txt"), Header() + "Downloading ... ok\r\n");
+}
+
+// Each text is written through at once: a run that is killed keeps its log.
+TEST_F(UpdateLogTest, KilledProcessKeepsEveryTextWritten) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Open(L"18.txt");
+    log.WriteLog(L"Extracting update script\r\n");
+    log.WriteLog(L"Extraction ok");
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  EXPECT_EQ(BytesOf("18.txt"), Header() + "Extracting update script\r\nExtraction ok");
 }
 
 TEST_F(UpdateLogTest, TextsBeforeOpenLogAreDropped) {

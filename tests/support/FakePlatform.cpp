@@ -59,4 +59,9 @@ bool FakePlatform::RenameFile(const std::wstring& from, const std::wstring& to) 
   return !Faulty(Operation::RenameFile, from) && LinuxPlatform::RenameFile(from, to);
 }
 
+std::optional<std::uint64_t> FakePlatform::FreeSpace(const std::wstring& folder) {
+  freeSpaceQueries.push_back(folder);
+  return freeSpace ? *freeSpace : LinuxPlatform::FreeSpace(folder);
+}
+
 }  // namespace tombal::testing

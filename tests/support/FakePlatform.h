@@ -29,10 +29,12 @@ class FakePlatform : public LinuxPlatform {
   std::map<std::wstring, std::wstring> registry;  // value name -> value; empty: use the real registry file
   bool runStartedPrograms = false;                // else starts are only recorded
   bool startSucceeds = true;
+  std::optional<std::optional<std::uint64_t>> freeSpace;  // when set, the answer for every folder (none: unknown)
 
   // What the code under test did.
   std::vector<int> waits;
   std::vector<Start> starts;
+  std::vector<std::wstring> freeSpaceQueries;
   int programWaits = 0;
 
   std::wstring ExecutablePath() override { return executablePath; }
@@ -49,6 +51,7 @@ class FakePlatform : public LinuxPlatform {
   bool RemoveFolder(const std::wstring& path) override;
   bool DeleteFile(const std::wstring& path) override;
   bool RenameFile(const std::wstring& from, const std::wstring& to) override;
+  std::optional<std::uint64_t> FreeSpace(const std::wstring& folder) override;
 
  private:
   bool Faulty(Operation operation, const std::wstring& path);

@@ -28,6 +28,19 @@ std::wstring DecodeInPieces(std::string_view bytes, std::size_t pieceSize) {
   return text;
 }
 
+// A file is tokenized chunk by chunk as it is decoded; the chunks must not matter.
+tombal::TagTokens TokenizeInPieces(std::wstring_view text, std::size_t pieceSize) {
+  tombal::TagTokens tokens;
+  tombal::TagTokenizer tokenizer(tokens);
+  std::wstring pending;
+  for (std::size_t start = 0; start < text.size(); start += pieceSize) {
+    pending += text.substr(start, pieceSize);
+    pending.erase(0, tokenizer.Feed(pending));
+  }
+  tokenizer.Finish(pending);
+  return tokens;
+}
+
 bool IsCode0Or15(std::int32_t code) { return code == 0 || code == 15; }
 
 }  // namespace
@@ -40,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(DecodeInPieces(bytes, 1 + size % 7) == text);
 
   tombal::TagTokens tokens = tombal::TokenizeTagText(text);
-  Require(tokens.capacity() == tokens.size());  // the counting scan saw every token the filling scan made
+  Require(TokenizeInPieces(text, 1 + size % 5) == tokens);
   Require(tokens == tombal::fuzz::ReferenceTokenize(text));
 
   Require(IsCode0Or15(tombal::ParseUpdateScript(tokens).resultCode));

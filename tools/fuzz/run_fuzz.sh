@@ -18,6 +18,7 @@ clang++-14 -std=c++20 -g -O1 -Wall -Wextra \
   "$source_dir/tools/fuzz/ReferenceTokenizer.cpp" \
   "$source_dir/formats/TagTextDecoder.cpp" \
   "$source_dir/formats/TagTokenizer.cpp" \
+  "$source_dir/formats/TagTokens.cpp" \
   "$source_dir/formats/UpdateScript.cpp" \
   "$source_dir/engine/VersionList.cpp" \
   -o "$work_dir/fuzz_tag_formats"
