@@ -20,8 +20,9 @@ std::optional<std::int64_t> DataStart(InputFile& package, const ZipEntry& entry)
   unsigned char header[kLocalHeaderSize];
   if (!ReadExactlyAt(package, entry.localHeaderOffset, header, sizeof header)) return std::nullopt;
   const std::size_t nameLength = Read16(header + 26);
-  const bool agrees = Read32(header) == kLocalHeaderSignature && Read16(header + 8) == entry.method &&
-                      (Read16(header + 6) & kFlagEncrypted) == 0 && nameLength == entry.storedName.size();
+  const bool encrypted = ((Read16(header + 6) | entry.flags) & kFlagEncrypted) != 0;
+  const bool agrees = Read32(header) == kLocalHeaderSignature && Read16(header + 8) == entry.method && !encrypted &&
+                      nameLength == entry.storedName.size();
   if (!agrees) return std::nullopt;
   const std::int64_t dataStart =
       std::int64_t{entry.localHeaderOffset} + static_cast<std::int64_t>(kLocalHeaderSize + nameLength) + Read16(header + 28);
@@ -35,8 +36,7 @@ std::optional<std::int64_t> DataStart(InputFile& package, const ZipEntry& entry)
   return dataStart;
 }
 
-bool Readable(const ZipEntry& entry) {
-  if (entry.flags & kFlagEncrypted) return false;
+bool MethodReadable(const ZipEntry& entry) {
   if (entry.method == kMethodStored) return entry.compressedSize == entry.uncompressedSize;
   return entry.method == kMethodDeflated;
 }
@@ -44,7 +44,7 @@ bool Readable(const ZipEntry& entry) {
 }  // namespace
 
 std::unique_ptr<ZipEntryReader> ZipEntryReader::Open(InputFile& package, const ZipEntry& entry) {
-  if (!Readable(entry)) return nullptr;
+  if (!MethodReadable(entry)) return nullptr;
   auto dataStart = DataStart(package, entry);
   if (!dataStart || !package.Seek(*dataStart)) return nullptr;
   std::unique_ptr<ZipEntryReader> reader(new ZipEntryReader(package, entry));
