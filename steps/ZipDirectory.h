@@ -50,7 +50,8 @@ class ZipDirectory {
   // Names compare exactly, byte for byte; a stored name's leading "/" and
   // "./" do not count.
   const ZipEntry* Find(const std::string& name) const;
-  std::size_t EntryCount() const { return entries_.size(); }
+  // Every entry under its lookup name.
+  const std::unordered_map<std::string, ZipEntry>& Entries() const { return entries_; }
 
  private:
   std::unordered_map<std::string, ZipEntry> entries_;
