@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "log/UpdateLog.h"
-#include "platform/LinuxPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "platform/TextConversion.h"
 #include "steps/PackageExtractor.h"
 

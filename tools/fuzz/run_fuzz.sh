@@ -52,7 +52,7 @@ for target in "${targets[@]}"; do
         "$source_dir/tools/fuzz/FuzzZipReader.cpp" \
         "$source_dir/steps/ZipDirectory.cpp" \
         "$source_dir/steps/ZipEntryReader.cpp" \
-        "$source_dir/platform/FileStreams.cpp" \
+        "$source_dir/platform/linux/FileStreams.cpp" \
         -lz
       run zip_reader "$source_dir/tools/fuzz/zip_corpus" "$source_dir/tools/fuzz/zip.dict"
       ;;
