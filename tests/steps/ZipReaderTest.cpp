@@ -1,11 +1,11 @@
 // The ZIP reader under packages that are damaged one field at a time, and
 // under the ways real tools write packages.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 
+#include "platform/OsPath.h"
 #include "platform/TextConversion.h"
 #include "steps/PackageExtractor.h"
 #include "steps/ZipDirectory.h"
@@ -186,7 +186,7 @@ TEST_F(ZipReaderTest, ReaderStopsAtTheDeclaredLength) {
   image.PutInBoth(kBig, ZipImage::kDirUncompressed, ZipImage::kLocalUncompressed, 4, 1000);
   WriteFileBytes(package, image.bytes);
 
-  auto file = InputFile::Open(package);
+  auto file = InputFile::Open(ToOsPath(FromUtf8(package)));
   ASSERT_TRUE(file);
   auto end = FindZipEndRecord(*file);
   ASSERT_TRUE(end);
