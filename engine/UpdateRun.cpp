@@ -1,16 +1,12 @@
 #include "engine/UpdateRun.h"
 
-#include "steps/PackageExtractor.h"
-
 namespace tombal {
 
 UpdateRun::UpdateRun(Platform& platform)
     : platform_(platform),
       reader_(platform),
       executor_(platform, paths_, log_, window_),
-      rollback_(platform, paths_, log_, window_) {
-  RegisterArchiveHandler();
-}
+      rollback_(platform, paths_, log_, window_) {}
 
 void UpdateRun::AttachWindow(WindowOperations* frame) {
   window_.Attach(frame);

@@ -18,15 +18,21 @@ class InputFile {
 
   // Up to size bytes; 0 at the end of the file or after an error.
   std::size_t Read(char* buffer, std::size_t size);
+  // Moves to a byte offset from the start; false (and Failed) when it cannot.
+  bool Seek(std::int64_t offset);
   bool Failed() const { return failed_; }
   std::int64_t Size() const { return size_; }
   unsigned Mode() const { return mode_; }
+  // Last modification, in nanoseconds since the epoch, as precise as the file system keeps it.
+  std::int64_t ModificationTime() const { return modificationTime_; }
 
  private:
-  InputFile(std::FILE* file, std::int64_t size, unsigned mode) : file_(file), size_(size), mode_(mode) {}
+  InputFile(std::FILE* file, std::int64_t size, unsigned mode, std::int64_t modificationTime)
+      : file_(file), size_(size), mode_(mode), modificationTime_(modificationTime) {}
   std::FILE* file_;
   std::int64_t size_;
   unsigned mode_;
+  std::int64_t modificationTime_;
   bool failed_ = false;
 };
 

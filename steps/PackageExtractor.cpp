@@ -1,17 +1,12 @@
 #include "steps/PackageExtractor.h"
 
-#include <wx/filename.h>
-#include <wx/filesys.h>
-#include <wx/fs_arc.h>
-#include <wx/log.h>
-#include <wx/zipstrm.h>
-
-#include <memory>
+#include <array>
 #include <optional>
-#include <vector>
 
-#include "platform/OsPath.h"
-#include "platform/TextConversion.h"
+#include "steps/PackageEntryName.h"
+#include "steps/ZipDirectoryCache.h"
+#include "steps/ZipEntryReader.h"
+#include "steps/ZipFormat.h"
 
 namespace tombal {
 
@@ -21,74 +16,64 @@ constexpr int kOpenAttempts = 15;
 constexpr int kCreateAttempts = 16;
 constexpr int kRetryWaitMs = 125;
 constexpr std::size_t kCopyBufferSize = 64 * 1024;
-constexpr unsigned kPermissionBits = 0777;  // never set-id bits from a downloaded package
+constexpr unsigned kFileTypeMask = 0170000;
+constexpr unsigned kRegularFile = 0100000;
+// No set-id bits from a downloaded package, and no write permission for group or others.
+constexpr unsigned kPermissionBits = 0755;
 
-// The package part of a location, percent-encoded, so that '#', '%', blanks
-// and non-ASCII letters in the package's path keep their meaning.
-wxString PackageLocation(const std::wstring& packagePath) {
-  return wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(ToOsPath(packagePath))));
+// One entry opened for reading; the reader reads from the package.
+struct OpenedEntry {
+  std::unique_ptr<InputFile> package;
+  std::unique_ptr<ZipEntryReader> reader;
+  std::optional<unsigned> unixMode;
+};
+
+// An entry's permission bits count only for a regular file made on Unix
+// with some permission at all. A symbolic link (zip -y) stores its target as
+// data: it is taken out as a plain file with the mode a non-Unix entry gets,
+// so a package never creates a link.
+std::optional<unsigned> UnixModeOf(const ZipEntry& entry) {
+  const unsigned unixMode = entry.externalAttributes >> 16;
+  const bool regularUnixFile = entry.versionMadeBy >> 8 == zip::kMadeByUnix && (unixMode & kFileTypeMask) == kRegularFile;
+  if (!regularUnixFile || (unixMode & kPermissionBits) == 0) return std::nullopt;
+  return unixMode & kPermissionBits;
 }
 
-// The entry name the archive handler matched, as it reports it in the
-// opened file's location ("...#zip:" + name).
-wxString MatchedEntryName(const wxFSFile& entry) { return entry.GetLocation().AfterLast('#').AfterFirst(':'); }
+std::optional<OpenedEntry> OpenEntry(Platform& platform, const std::wstring& packagePath, const std::string& name) {
+  // Every extraction of an update comes from the same package.
+  static ZipDirectoryCache directories;
+  OpenedEntry opened{platform.OpenForReading(packagePath), nullptr, std::nullopt};
+  if (!opened.package) return std::nullopt;
+  const std::shared_ptr<const ZipDirectory> directory = directories.Read(packagePath, *opened.package);
+  const ZipEntry* entry = directory ? directory->Find(name) : nullptr;
+  if (!entry) return std::nullopt;
+  opened.reader = ZipEntryReader::Open(*opened.package, *entry);
+  if (!opened.reader) return std::nullopt;
+  opened.unixMode = UnixModeOf(*entry);
+  return opened;
+}
 
-// The archive handler's stream does not expose its entry, so the entry's
-// permission bits are looked up by name in the package's directory. Entries
-// made elsewhere than on Unix, and Unix entries without permission bits,
-// have none.
-std::optional<unsigned> UnixModeOfEntry(const wxString& packageLocation, const wxString& entryName) {
-  wxFileSystem fileSystem;
-  std::unique_ptr<wxFSFile> package(fileSystem.OpenFile(packageLocation, wxFS_READ | wxFS_SEEKABLE));
-  if (!package) return std::nullopt;
-  wxZipInputStream zip(*package->GetStream());
-  while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) {
-    if (entry->GetName(wxPATH_UNIX) != entryName) continue;
-    const unsigned mode = (entry->GetExternalAttributes() >> 16) & kPermissionBits;
-    if (!entry->IsMadeByUnix() || mode == 0) return std::nullopt;
-    return mode;
+// True only when the whole entry arrived intact and the target was written completely.
+bool CopyEntry(ZipEntryReader& entry, OutputFile& target) {
+  std::array<char, kCopyBufferSize> buffer;
+  while (const std::size_t got = entry.Read(buffer.data(), buffer.size())) {
+    if (!target.Write(buffer.data(), got)) return false;
   }
-  return std::nullopt;
-}
-
-// True only when the whole entry arrived intact (the ZIP stream checks the
-// length and checksum at its end) and the target was written completely.
-bool CopyEntry(wxInputStream& entry, OutputFile& target) {
-  std::vector<char> buffer(kCopyBufferSize);
-  do {
-    entry.Read(buffer.data(), buffer.size());
-    if (entry.LastRead() > 0 && !target.Write(buffer.data(), entry.LastRead())) return false;
-  } while (entry.IsOk());
-  return entry.GetLastError() == wxSTREAM_EOF && target.Commit();
+  return entry.Intact() && target.Commit();
 }
 
 }  // namespace
 
-void RegisterArchiveHandler() {
-  static const bool registered = [] {
-    // Without wx's start-up modules (the engine run headless) there is no
-    // handler for "file:" locations yet.
-    if (!wxFileSystem::HasHandlerForPath(wxS("file:/"))) wxFileSystem::AddHandler(new wxLocalFSHandler);
-    wxFileSystem::AddHandler(new wxArchiveFSHandler);
-    return true;
-  }();
-  (void)registered;
-}
-
 int ExtractFromPackage(Platform& platform, UpdateLog& log, const std::wstring& packagePath,
                        const std::wstring& entryName, const std::wstring& targetPath) {
-  // Damaged packages are reported through the result; wx must not pop up its own messages.
-  wxLogNull noToolkitMessages;
-  const wxString packageLocation = PackageLocation(packagePath);
-  const wxString location = packageLocation + wxS("#zip:") + wxString(entryName);
+  const std::string name = PackageEntryName(entryName);
   int failures = 0;
   auto retry = [&] {
     platform.Sleep(kRetryWaitMs);
     log.WriteLog(L"Retry extractZippedFile\r\n");
   };
   for (;;) {
-    wxFileSystem fileSystem;
-    std::unique_ptr<wxFSFile> entry(fileSystem.OpenFile(location, wxFS_READ));
+    std::optional<OpenedEntry> entry = OpenEntry(platform, packagePath, name);
     if (!entry) {
       if (++failures >= kOpenAttempts) return ExtractEntryUnreadable;
       retry();
@@ -101,8 +86,8 @@ int ExtractFromPackage(Platform& platform, UpdateLog& log, const std::wstring& p
       retry();
       continue;
     }
-    if (auto mode = UnixModeOfEntry(packageLocation, MatchedEntryName(*entry))) target->SetMode(*mode);
-    return CopyEntry(*entry->GetStream(), *target) ? ExtractOk : ExtractTargetNotWritten;
+    if (entry->unixMode) target->SetMode(*entry->unixMode);
+    return CopyEntry(*entry->reader, *target) ? ExtractOk : ExtractTargetNotWritten;
   }
 }
 

@@ -8,15 +8,14 @@ namespace tombal {
 
 enum ExtractResult { ExtractOk = 0, ExtractEntryUnreadable = 1, ExtractTargetNotWritten = 2 };
 
-// Makes "file:...#zip:..." locations readable; call before extracting (repeat calls do nothing).
-void RegisterArchiveHandler();
-
 // Copies one named entry of a ZIP package into targetPath, retrying while the
 // package or the target is not accessible. The entry name may use backslashes
-// and matches exactly, letter case included. ExtractTargetNotWritten also
+// and matches exactly, letter case included (see PackageEntryName). ExtractTargetNotWritten also
 // covers entry data found damaged during the copy and a disk that fills up:
 // the target is replaced only by a complete, intact copy. The target gets the
-// entry's Unix permission bits, else those of the file it replaces, else 0644.
+// Unix permission bits of an entry that is a regular file (without set-id
+// bits and write permission for group and others), else those of the file it
+// replaces, else 0644.
 int ExtractFromPackage(Platform& platform, UpdateLog& log, const std::wstring& packagePath,
                        const std::wstring& entryName, const std::wstring& targetPath);
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libwxgtk3.2-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   xclip
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick

@@ -17,7 +17,8 @@ std::unique_ptr<InputFile> InputFile::Open(const OsPath& osPath) {
     std::fclose(file);
     return nullptr;
   }
-  return std::unique_ptr<InputFile>(new InputFile(file, info.st_size, info.st_mode & 07777));
+  const std::int64_t modified = info.st_mtim.tv_sec * std::int64_t{1000000000} + info.st_mtim.tv_nsec;
+  return std::unique_ptr<InputFile>(new InputFile(file, info.st_size, info.st_mode & 07777, modified));
 }
 
 InputFile::~InputFile() { std::fclose(file_); }
@@ -26,6 +27,11 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
   std::size_t got = std::fread(buffer, 1, size, file_);
   if (got < size && std::ferror(file_)) failed_ = true;
   return got;
+}
+
+bool InputFile::Seek(std::int64_t offset) {
+  if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) failed_ = true;
+  return !failed_;
 }
 
 namespace {

@@ -24,7 +24,6 @@ std::uint32_t ReadLittleEndian(const std::string& bytes, std::size_t at, int wid
 class PackageExtractorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterArchiveHandler();
     PutFile(Staged("user/maps/town.dat"), "new town data\n");
     PutFile(Staged("user/empty.dat"), "");
     PutFile(Staged("update_script.vmq"), "<update_script>\n");

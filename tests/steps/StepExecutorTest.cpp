@@ -363,7 +363,6 @@ const ExecuteCase kCases[] = {
 class StepTable : public ::testing::TestWithParam<ExecuteCase> {
  protected:
   void SetUp() override {
-    RegisterArchiveHandler();
     PutFile(sandbox.Root("staging/user/maps/town.dat"), "new town\n");
     PutFile(sandbox.Root("staging/user/new.dat"), "new file\n");
     PutFile(sandbox.Root("staging/user/nofolder/x.dat"), "x\n");

@@ -16,7 +16,6 @@ namespace {
 class StepSequence : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterArchiveHandler();
     PutFile(sandbox.Root("prg/bin/tool.sh"), "#!/bin/sh\necho old\n", 0700);
     PutFile(sandbox.Root("prg/manual/readme.txt"), "read me\n");
     PutFile(sandbox.Root("prg/keep.dat"), "keep\n", 0444);
