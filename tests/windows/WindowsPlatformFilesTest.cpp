@@ -78,6 +78,8 @@ TEST_F(WindowsFilesTest, SearchTakesTheNameAsAPattern) {
   EXPECT_TRUE(platform.PathFound(folder + L"\\*.txt"));
   EXPECT_FALSE(platform.PathExists(folder + L"\\*.txt"));
   EXPECT_FALSE(platform.PathFound(folder + L"\\*.dat"));
+  EXPECT_TRUE(platform.PathExists(folder + L"\\"));
+  EXPECT_FALSE(platform.PathFound(folder + L"\\"));
 }
 
 TEST_F(WindowsFilesTest, DeleteTakesFilesOnlyAndRemoveEmptyFoldersOnly) {
