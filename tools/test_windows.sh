@@ -6,10 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build_windows.sh
 prefix=$PWD/build-windows/wineprefix
-# One wineserver for the whole suite: each test program then starts in a
-# fraction of a second. It ends with the script.
+# The prefix first (made on first use), then one wineserver for the whole
+# suite: each test program then starts in a fraction of a second. It ends
+# with the script (one that is running already stays in use).
 tools/wine_run.sh "$prefix" cmd /c exit >/dev/null
-WINEPREFIX=$prefix wineserver -p
+WINEPREFIX=$prefix wineserver -p 2>/dev/null || true
 trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 start=$(date +%s)
 (cd build-windows && ctest -L windows -j2 --output-on-failure "$@")

@@ -13,6 +13,7 @@ mkdir -p "$WINEPREFIX"
 (
   flock 9
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    # A new prefix is complete once the wineserver that made it has ended.
     wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
