@@ -2,8 +2,14 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cwchar>
+#include <random>
 
 namespace tombal {
 
@@ -22,12 +28,44 @@ std::wstring FolderOf(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring(L".") : path.substr(0, separator + 1);
 }
 
-// A fresh, empty file of a unique name in the target's folder, so that the
-// final move stays within one volume.
-std::wstring CreateTemporaryBeside(const std::wstring& target) {
-  wchar_t name[MAX_PATH] = {};
-  if (GetTempFileNameW(FolderOf(target).c_str(), L"tmb", 0, name) == 0) return L"";
-  return name;
+// The stream takes the handle over; on failure the handle is closed.
+std::FILE* AsStream(HANDLE handle) {
+  const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(descriptor, "wb");
+  if (!file) _close(descriptor);
+  return file;
+}
+
+// A fresh file of a unique name in the target's folder, so that the final
+// move stays within one volume; named like the Linux build's temporary files.
+struct Temporary {
+  std::wstring path;
+  std::FILE* file = nullptr;
+};
+
+Temporary CreateTemporaryBeside(const std::wstring& target) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  const std::wstring folder = FolderOf(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    wchar_t suffix[32];
+    std::swprintf(suffix, 32, L"%08x%04x", random(), ++counter & 0xFFFF);
+    const std::wstring path = folder + L".tombal-" + suffix;
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return {};
+    }
+    std::FILE* file = AsStream(handle);
+    if (!file) DeleteFileW(path.c_str());
+    return {file ? path : L"", file};
+  }
+  return {};
 }
 
 }  // namespace
@@ -58,14 +96,9 @@ std::unique_ptr<OutputFile> OutputFile::Create(const OsPath& osPath, Kind kind) 
     return std::unique_ptr<OutputFile>(new OutputFile(file, kind, osPath, L"", kReportedMode));
   }
   if (IsFolder(osPath)) return nullptr;
-  const std::wstring temporary = CreateTemporaryBeside(osPath);
-  if (temporary.empty()) return nullptr;
-  std::FILE* file = _wfopen(temporary.c_str(), L"wb");
-  if (!file) {
-    DeleteFileW(temporary.c_str());
-    return nullptr;
-  }
-  return std::unique_ptr<OutputFile>(new OutputFile(file, kind, osPath, temporary, kReportedMode));
+  Temporary temporary = CreateTemporaryBeside(osPath);
+  if (!temporary.file) return nullptr;
+  return std::unique_ptr<OutputFile>(new OutputFile(temporary.file, kind, osPath, temporary.path, kReportedMode));
 }
 
 OutputFile::OutputFile(std::FILE* file, Kind kind, OsPath target, OsPath temporary, unsigned mode)

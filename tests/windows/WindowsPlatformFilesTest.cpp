@@ -119,7 +119,9 @@ TEST_F(WindowsReplaceTest, CommitReplacesTheTargetWithTheCompleteFile) {
   ASSERT_TRUE(output->Write("new content"));
   ASSERT_TRUE(output->Flush());
   EXPECT_EQ(ReadBytes(file), "old content");
-  EXPECT_EQ(NamesIn(folder).size(), 2u);
+  const auto names = NamesIn(folder);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names.begin()->starts_with(L".tombal-")) << "the left-over sweep knows this name";
   output->SetMode(0755);
   ASSERT_TRUE(output->Commit());
   EXPECT_EQ(ReadBytes(file), "new content");
