@@ -144,4 +144,13 @@ std::ptrdiff_t TcpConnection::Receive(char* buffer, std::size_t size) {
   return received < 0 ? -1 : received;
 }
 
+std::ptrdiff_t TcpConnection::Receive(char* buffer, std::size_t size, std::chrono::milliseconds limit) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(socket_, &readable);
+  timeval wait = AsTimeval(std::min(limit, timeLimit_));
+  if (select(0, &readable, nullptr, nullptr, &wait) <= 0) return -1;
+  return Receive(buffer, size);
+}
+
 }  // namespace tombal

@@ -102,4 +102,11 @@ bool WindowsPlatform::RenameFile(const std::wstring& from, const std::wstring& t
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
+// The bytes left to this user, quotas included.
+std::optional<std::uint64_t> WindowsPlatform::FreeSpace(const std::wstring& folder) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
+
 }  // namespace tombal

@@ -23,6 +23,7 @@ class WindowsPlatform : public Platform {
   bool RemoveFolder(const std::wstring& path) override;
   bool DeleteFile(const std::wstring& path) override;
   bool RenameFile(const std::wstring& from, const std::wstring& to) override;
+  std::optional<std::uint64_t> FreeSpace(const std::wstring& folder) override;
 };
 
 // Windows 7 is version 6.1; the service pack does not count.

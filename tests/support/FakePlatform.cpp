@@ -61,7 +61,7 @@ bool FakePlatform::RenameFile(const std::wstring& from, const std::wstring& to) 
 
 std::optional<std::uint64_t> FakePlatform::FreeSpace(const std::wstring& folder) {
   freeSpaceQueries.push_back(folder);
-  return freeSpace ? *freeSpace : LinuxPlatform::FreeSpace(folder);
+  return freeSpace ? *freeSpace : NativePlatform::FreeSpace(folder);
 }
 
 }  // namespace tombal::testing

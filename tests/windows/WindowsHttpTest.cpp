@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "net/HttpDownloader.h"
+#include "platform/TcpConnection.h"
 #include "platform/TextConversion.h"
 #include "tests/net/ProgressRecorder.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -116,6 +117,30 @@ TEST_F(WindowsDownloadTest, SilentServerEndsAtTheTimeLimit) {
   downloader.SetTimeLimit(300ms);
   EXPECT_EQ(downloader.Download(), DownloadReceiveFailed);
   testing::CloseSocket(listener);
+}
+
+TEST(WindowsTcpTest, ReceiveWithALimitWaitsNoLongerThanIt) {
+  std::uint16_t port = 0;
+  testing::SocketHandle listener = testing::BoundLoopbackSocket(port, 4);
+  TcpConnection connection(10s);
+  ASSERT_EQ(connection.Open("127.0.0.1", port), TcpConnection::OpenResult::Connected);
+  char buffer[16];
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(connection.Receive(buffer, sizeof buffer, 200ms), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  testing::CloseSocket(listener);
+}
+
+TEST(WindowsTcpTest, ReceiveWithALimitTakesWhatArrives) {
+  LoopbackHttpServer server;
+  server.Serve("/x", "body");
+  TcpConnection connection(10s);
+  ASSERT_EQ(connection.Open("127.0.0.1", server.port()), TcpConnection::OpenResult::Connected);
+  ASSERT_TRUE(connection.Send("GET /x HTTP/1.0\r\n\r\n"));
+  std::string answer;
+  char buffer[64];
+  for (std::ptrdiff_t got; (got = connection.Receive(buffer, sizeof buffer, 5s)) > 0;) answer.append(buffer, got);
+  EXPECT_EQ(answer, "HTTP/1.0 200 X\r\nServer: loopback\r\n\r\nbody");
 }
 
 // nginx is started on Linux by the test fixture (nginx_fixture.sh), which

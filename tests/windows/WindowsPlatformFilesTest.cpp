@@ -104,6 +104,13 @@ TEST_F(WindowsFilesTest, RenameReplacesAnExistingFile) {
   EXPECT_FALSE(platform.RenameFile(partial, dir.Prefix() + kFileName));
 }
 
+TEST_F(WindowsFilesTest, FreeSpaceOfAFolderAndNoneOfAMissingOne) {
+  const auto space = platform.FreeSpace(dir.Prefix());
+  ASSERT_TRUE(space);
+  EXPECT_GT(*space, 0u);
+  EXPECT_FALSE(platform.FreeSpace(folder + L"\\missing\\"));
+}
+
 class WindowsReplaceTest : public WindowsFilesTest {
  protected:
   void SetUp() override {
