@@ -30,7 +30,7 @@ int SwitchToWorkingCopy(Platform& platform, const ErrorBox& showError) {
   // A failed copy is not reported: an older working copy, if any, is started all the same.
   CopyFileBytes(platform, path, workingCopy);
   platform.Sleep(kWaitBeforeStart);
-  platform.StartProgram(workingCopy, L"");
+  platform.StartProgram(workingCopy, L"", ProgramWait::No);
   return SwitchEnd;
 }
 

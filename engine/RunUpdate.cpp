@@ -38,7 +38,7 @@ int InstallNewer(UpdateRun& run, const std::vector<VersionEntry>& entries, std::
       run.log().WriteLog(L"\r\n\r\nRestart required ...");
       run.log().CloseLog();
       run.platform().Sleep(4000);
-      run.platform().StartProgram(run.GetProgramFolder() + L"update.exe", L"");
+      run.platform().StartProgram(run.GetProgramFolder() + L"update.exe", L"", ProgramWait::No);
       run.window().RequestClose();
       return RunDone;
     }

@@ -12,8 +12,15 @@ constexpr std::size_t kMarkSize = 2;
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-wchar_t CombineSurrogates(char16_t high, char16_t low) {
-  return static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00));
+// Wide text is UTF-32 on Linux, where a pair becomes one character, and
+// UTF-16 on Windows, where the pair already is the character's form.
+void AppendSurrogatePair(std::wstring& text, char16_t high, char16_t low) {
+  if constexpr (sizeof(wchar_t) == 2) {
+    text.push_back(static_cast<wchar_t>(high));
+    text.push_back(static_cast<wchar_t>(low));
+  } else {
+    text.push_back(static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00)));
+  }
 }
 
 }  // namespace
@@ -83,7 +90,7 @@ void TagTextDecoder::FeedUtf16(std::string_view bytes) {
 void TagTextDecoder::PutCodeUnit(char16_t unit) {
   if (pendingHigh_ != 0) {
     if (IsLowSurrogate(unit)) {
-      text_.push_back(CombineSurrogates(pendingHigh_, unit));
+      AppendSurrogatePair(text_, pendingHigh_, unit);
       pendingHigh_ = 0;
       return;
     }

@@ -11,7 +11,7 @@ bool StartsWithUtf16Mark(std::string_view firstBytes);
 // Turns the bytes of a tag-markup file into its text, piece by piece, so a
 // file can be decoded while it is read without holding its bytes as well.
 // The first NUL character ends the text. UTF-16 surrogate pairs become one
-// character; a surrogate without its partner becomes U+FFFD, and an odd last
+// character (kept as the pair where wide text is UTF-16); a surrogate without its partner becomes U+FFFD, and an odd last
 // byte is dropped.
 class TagTextDecoder {
  public:

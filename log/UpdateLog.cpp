@@ -15,7 +15,11 @@ const char* const kRule = "+-----------------------------------------------";
 std::tm LocalNow() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
   localtime_r(&now, &local);
+#endif
   return local;
 }
 

@@ -35,8 +35,6 @@ std::int32_t ProgressCount(std::int64_t bodyBytes) {
 
 }  // namespace
 
-// There is no sockets library to start on this platform, so
-// DownloadNoSocketLibrary is never returned.
 // A host or path with a control character (a CR LF above all) could add
 // lines to the request: such a request is never sent, and no connection is
 // made for it (3).
@@ -45,6 +43,8 @@ int HttpDownloader::Download() {
   TcpConnection connection(timeLimit_);
   const bool throughProxy = !proxy_.empty();
   switch (connection.Open(throughProxy ? proxy_ : host_, static_cast<std::uint16_t>(port_ & 0xFFFF))) {
+    case TcpConnection::OpenResult::NoSocketLibrary:
+      return DownloadNoSocketLibrary;
     case TcpConnection::OpenResult::HostNotFound:
       return DownloadHostNotFound;
     case TcpConnection::OpenResult::NoSocket:

@@ -17,9 +17,13 @@ struct SystemVersion {
 // A program started on behalf of the updater or of an update script.
 struct StartedProgram {
   bool started = false;
-  int instanceCode = 0;  // 42 when started, else the system's error code (2 not found, 5 access denied, ...)
+  int instanceCode = 0;  // above 32 when started, else the system's error code (2 not found, 5 access denied, ...)
   int processId = -1;
+  void* processHandle = nullptr;  // Windows: kept only for a program that is waited for
 };
+
+// Whether the caller waits for the program, which then needs its process kept.
+enum class ProgramWait { No, Yes };
 
 enum class MakeFolderResult { Created, AlreadyExists, Failed };
 
@@ -37,7 +41,9 @@ class Platform {
 
   // Starts the program file itself (never a shell) with the parameter string
   // split by the Windows command-line rules; the child outlives the updater.
-  virtual StartedProgram StartProgram(const std::wstring& path, const std::wstring& parameters) = 0;
+  virtual StartedProgram StartProgram(const std::wstring& path, const std::wstring& parameters,
+                                      ProgramWait wait) = 0;
+  // Waits without a time limit, then lets go of the process.
   virtual void WaitForProgram(const StartedProgram& program) = 0;
 
   // Read-only registry: false when the key or value is missing or the value
@@ -48,7 +54,10 @@ class Platform {
   // Files and folders.
   virtual std::unique_ptr<InputFile> OpenForReading(const std::wstring& path) = 0;  // null for folders too
   virtual std::unique_ptr<OutputFile> CreateForWriting(const std::wstring& path, OutputFile::Kind kind) = 0;
-  virtual bool PathExists(const std::wstring& path) = 0;  // file or folder
+  virtual bool PathExists(const std::wstring& path) = 0;  // file or folder (_access)
+  // The search for a file or folder (FindFirstFileW): a name ending in a
+  // separator finds nothing on Windows.
+  virtual bool PathFound(const std::wstring& path) { return PathExists(path); }
   virtual MakeFolderResult MakeFolder(const std::wstring& path) = 0;
   virtual bool RemoveFolder(const std::wstring& path) = 0;  // empty folders only
   virtual bool DeleteFile(const std::wstring& path) = 0;    // never a folder

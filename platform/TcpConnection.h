@@ -12,7 +12,8 @@ namespace tombal {
 // for ever.
 class TcpConnection {
  public:
-  enum class OpenResult { Connected, HostNotFound, NoSocket, ConnectFailed };
+  // NoSocketLibrary: Windows' sockets library did not start; Linux has none to start.
+  enum class OpenResult { Connected, NoSocketLibrary, HostNotFound, NoSocket, ConnectFailed };
 
   explicit TcpConnection(std::chrono::milliseconds timeLimit);  // at least 1 ms
   ~TcpConnection();
@@ -36,7 +37,12 @@ class TcpConnection {
   bool Connect(std::uint32_t networkOrderAddress, std::uint16_t port);
 
   std::chrono::milliseconds timeLimit_;
+#ifdef _WIN32
+  std::uintptr_t socket_ = ~std::uintptr_t{0};  // Winsock's SOCKET; all ones is INVALID_SOCKET
+  bool libraryStarted_ = false;
+#else
   int socket_ = -1;
+#endif
 };
 
 }  // namespace tombal

@@ -118,7 +118,7 @@ StepExecutor::EarlyResult StepExecutor::RunProgram(const StepPaths& paths) {
   window_.AddText(Msg(MsgExecutionOf));
   window_.AddText(paths.fullPath + L"\r\n ... ");
   platform_.Sleep(kWaitBeforeProgramMs);
-  const StartedProgram program = platform_.StartProgram(paths.folderPart + programName, parameters);
+  const StartedProgram program = platform_.StartProgram(paths.folderPart + programName, parameters, ProgramWait::Yes);
   if (program.started) platform_.WaitForProgram(program);
   log_.WriteLog(L"Result   : " + std::to_wstring(program.started ? 1 : 0) + L" " +
                 std::to_wstring(program.instanceCode) + L"\r\n");
@@ -161,7 +161,7 @@ StepExecutor::EarlyResult StepExecutor::DeleteFile(const StepPaths& paths) {
 }
 
 StepExecutor::EarlyResult StepExecutor::CreateFolder(const StepPaths& paths) {
-  if (platform_.PathExists(paths.fullPath)) {
+  if (platform_.PathFound(paths.fullPath)) {
     log_.WriteLog(L"Using existing folder\r\n");
     return std::nullopt;
   }
@@ -171,7 +171,7 @@ StepExecutor::EarlyResult StepExecutor::CreateFolder(const StepPaths& paths) {
 }
 
 StepExecutor::EarlyResult StepExecutor::DeleteFolder(const StepPaths& paths) {
-  if (!platform_.PathExists(paths.fullPath)) {
+  if (!platform_.PathFound(paths.fullPath)) {
     log_.WriteLog(L"Folder does not exist\r\n");
     return std::nullopt;
   }

@@ -8,6 +8,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
   nginx-light tinyproxy zip unzip curl python3 util-linux procps iproute2 time
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev googletest
+  wine64 wine fonts-wine
 )
 missing=()
 for package in "${packages[@]}"; do

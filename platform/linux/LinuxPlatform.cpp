@@ -64,7 +64,8 @@ SystemVersion LinuxPlatform::QuerySystemVersion() {
   return version;
 }
 
-StartedProgram LinuxPlatform::StartProgram(const std::wstring& path, const std::wstring& parameters) {
+// A child that is not waited for is reaped when the updater ends.
+StartedProgram LinuxPlatform::StartProgram(const std::wstring& path, const std::wstring& parameters, ProgramWait) {
   std::string program = ToOsPath(path);
   std::vector<std::string> arguments{program};
   for (const auto& argument : SplitCommandLine(parameters)) arguments.push_back(ToUtf8(argument));

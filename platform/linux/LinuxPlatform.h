@@ -10,7 +10,7 @@ class LinuxPlatform : public Platform {
   bool IsUserAnAdmin() override;
   void Sleep(int milliseconds) override;
   SystemVersion QuerySystemVersion() override;
-  StartedProgram StartProgram(const std::wstring& path, const std::wstring& parameters) override;
+  StartedProgram StartProgram(const std::wstring& path, const std::wstring& parameters, ProgramWait wait) override;
   void WaitForProgram(const StartedProgram& program) override;
   bool ReadRegistryValue(const std::wstring& key, const std::wstring& name, std::wstring& value,
                          std::size_t bufferChars) override;

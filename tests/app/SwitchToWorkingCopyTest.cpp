@@ -91,6 +91,7 @@ TEST_F(SwitchTest, LauncherRenewsTheWorkingCopyAndStartsIt) {
   ASSERT_EQ(platform_.starts.size(), 1u);
   EXPECT_EQ(platform_.starts[0].path, PathOf("update_.exe"));
   EXPECT_EQ(platform_.starts[0].parameters, L"");
+  EXPECT_EQ(platform_.starts[0].wait, ProgramWait::No);
   EXPECT_THAT(boxes_, IsEmpty());
 }
 

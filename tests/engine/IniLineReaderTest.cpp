@@ -45,7 +45,7 @@ class IniLineReaderTest : public ::testing::TestWithParam<PieceCase> {};
 TEST_P(IniLineReaderTest, SplitsLikeALineReadIntoAHundredByteBuffer) {
   TempDir dir;
   WriteFileBytes(dir.Join("file.ini"), GetParam().content);
-  auto file = InputFile::Open(dir.Join("file.ini"));
+  auto file = InputFile::Open(ToOsPath(dir.Prefix() + L"file.ini"));
   ASSERT_TRUE(file);
   std::vector<std::string> pieces;
   ForEachIniLine(*file, [&](const std::string& piece) { pieces.push_back(piece); });

@@ -238,6 +238,7 @@ TEST_F(UpdateRunTest, RestartStartsTheUpdaterClosesTheWindowAndLeavesTheRestForL
   EXPECT_EQ(platform.waits, (std::vector<int>{6000, 2000, 4000}));
   ASSERT_EQ(platform.starts.size(), 1u);
   EXPECT_EQ(platform.starts[0].path, FromUtf8(Prg()) + L"update.exe");
+  EXPECT_EQ(platform.starts[0].wait, ProgramWait::No);
   EXPECT_EQ(window.calls.back(), L"RequestClose");
   std::string log = LogBody(11);
   EXPECT_THAT(log, EndsWith("Update installed successfully.\r\n\r\nRestart required ..."));

@@ -391,6 +391,7 @@ TEST_P(StepTable, Outcome) {
   for (std::size_t i = 0; i < c.starts.size(); ++i) {
     EXPECT_EQ(sandbox.platform.starts[i].path, sandbox.FillWide(c.starts[i].program));
     EXPECT_EQ(sandbox.platform.starts[i].parameters, FromUtf8(c.starts[i].parameters));
+    EXPECT_EQ(sandbox.platform.starts[i].wait, ProgramWait::Yes);
   }
   EXPECT_EQ(sandbox.platform.programWaits, c.startFails ? 0 : static_cast<int>(c.starts.size()));
   sandbox.ExpectDisk(c.disk);

@@ -9,9 +9,9 @@ bool FakePlatform::Faulty(Operation operation, const std::wstring& path) {
   return true;
 }
 
-StartedProgram FakePlatform::StartProgram(const std::wstring& path, const std::wstring& parameters) {
-  starts.push_back({path, parameters});
-  if (runStartedPrograms) return LinuxPlatform::StartProgram(path, parameters);
+StartedProgram FakePlatform::StartProgram(const std::wstring& path, const std::wstring& parameters, ProgramWait wait) {
+  starts.push_back({path, parameters, wait});
+  if (runStartedPrograms) return NativePlatform::StartProgram(path, parameters, wait);
   StartedProgram program;
   program.started = startSucceeds;
   program.instanceCode = startSucceeds ? 42 : 2;
@@ -20,12 +20,12 @@ StartedProgram FakePlatform::StartProgram(const std::wstring& path, const std::w
 
 void FakePlatform::WaitForProgram(const StartedProgram& program) {
   ++programWaits;
-  if (runStartedPrograms) LinuxPlatform::WaitForProgram(program);
+  if (runStartedPrograms) NativePlatform::WaitForProgram(program);
 }
 
 bool FakePlatform::ReadRegistryValue(const std::wstring& key, const std::wstring& name, std::wstring& value,
                                      std::size_t bufferChars) {
-  if (registry.empty()) return LinuxPlatform::ReadRegistryValue(key, name, value, bufferChars);
+  if (registry.empty()) return NativePlatform::ReadRegistryValue(key, name, value, bufferChars);
   auto found = registry.find(name);
   if (found == registry.end() || found->second.size() + 1 > bufferChars) return false;
   value = found->second;
@@ -34,34 +34,34 @@ bool FakePlatform::ReadRegistryValue(const std::wstring& key, const std::wstring
 
 std::unique_ptr<InputFile> FakePlatform::OpenForReading(const std::wstring& path) {
   if (Faulty(Operation::OpenForReading, path)) return nullptr;
-  return LinuxPlatform::OpenForReading(path);
+  return NativePlatform::OpenForReading(path);
 }
 
 std::unique_ptr<OutputFile> FakePlatform::CreateForWriting(const std::wstring& path, OutputFile::Kind kind) {
   if (Faulty(Operation::CreateForWriting, path)) return nullptr;
-  return LinuxPlatform::CreateForWriting(path, kind);
+  return NativePlatform::CreateForWriting(path, kind);
 }
 
 MakeFolderResult FakePlatform::MakeFolder(const std::wstring& path) {
   if (Faulty(Operation::MakeFolder, path)) return MakeFolderResult::Failed;
-  return LinuxPlatform::MakeFolder(path);
+  return NativePlatform::MakeFolder(path);
 }
 
 bool FakePlatform::RemoveFolder(const std::wstring& path) {
-  return !Faulty(Operation::RemoveFolder, path) && LinuxPlatform::RemoveFolder(path);
+  return !Faulty(Operation::RemoveFolder, path) && NativePlatform::RemoveFolder(path);
 }
 
 bool FakePlatform::DeleteFile(const std::wstring& path) {
-  return !Faulty(Operation::DeleteFile, path) && LinuxPlatform::DeleteFile(path);
+  return !Faulty(Operation::DeleteFile, path) && NativePlatform::DeleteFile(path);
 }
 
 bool FakePlatform::RenameFile(const std::wstring& from, const std::wstring& to) {
-  return !Faulty(Operation::RenameFile, from) && LinuxPlatform::RenameFile(from, to);
+  return !Faulty(Operation::RenameFile, from) && NativePlatform::RenameFile(from, to);
 }
 
 std::optional<std::uint64_t> FakePlatform::FreeSpace(const std::wstring& folder) {
   freeSpaceQueries.push_back(folder);
-  return freeSpace ? *freeSpace : LinuxPlatform::FreeSpace(folder);
+  return freeSpace ? *freeSpace : NativePlatform::FreeSpace(folder);
 }
 
 }  // namespace tombal::testing

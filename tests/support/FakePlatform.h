@@ -4,20 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/LinuxPlatform.h"
+#include "tests/support/NativePlatform.h"
 
 namespace tombal::testing {
 
 // Real files, recorded waits and starts, injectable faults.
 // A fault set for a path makes that operation fail there: always (count -1)
 // or the next `count` times.
-class FakePlatform : public LinuxPlatform {
+class FakePlatform : public NativePlatform {
  public:
   enum class Operation { OpenForReading, CreateForWriting, MakeFolder, RemoveFolder, DeleteFile, RenameFile };
 
   struct Start {
     std::wstring path;
     std::wstring parameters;
+    ProgramWait wait;
   };
 
   void FailOn(Operation operation, const std::wstring& path, int count = -1) { faults_[{operation, path}] = count; }
@@ -41,7 +42,7 @@ class FakePlatform : public LinuxPlatform {
   bool IsUserAnAdmin() override { return admin; }
   void Sleep(int milliseconds) override { waits.push_back(milliseconds); }
   SystemVersion QuerySystemVersion() override { return version; }
-  StartedProgram StartProgram(const std::wstring& path, const std::wstring& parameters) override;
+  StartedProgram StartProgram(const std::wstring& path, const std::wstring& parameters, ProgramWait wait) override;
   void WaitForProgram(const StartedProgram& program) override;
   bool ReadRegistryValue(const std::wstring& key, const std::wstring& name, std::wstring& value,
                          std::size_t bufferChars) override;

@@ -1,14 +1,18 @@
 #include "tests/support/LoopbackHttpServer.h"
 
-#include <poll.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <sys/socket.h>
-#include <unistd.h>
+#endif
 
 #include "tests/support/LoopbackSocket.h"
 
 namespace tombal::testing {
 
 namespace {
+
+constexpr SocketHandle kNoConnection = static_cast<SocketHandle>(-1);
 
 std::string PathOf(const std::string& head) {
   auto start = head.find(' ');
@@ -32,7 +36,7 @@ LoopbackHttpServer::LoopbackHttpServer() {
 LoopbackHttpServer::~LoopbackHttpServer() {
   stopping_ = true;
   thread_.join();
-  close(listener_);
+  CloseSocket(listener_);
 }
 
 void LoopbackHttpServer::Serve(const std::string& path, const std::string& body, int status) {
@@ -57,16 +61,15 @@ std::vector<std::string> LoopbackHttpServer::RequestedPaths() const {
 
 void LoopbackHttpServer::AcceptLoop() {
   while (!stopping_) {
-    pollfd waiting{listener_, POLLIN, 0};
-    if (poll(&waiting, 1, 50) <= 0) continue;
-    int connection = accept(listener_, nullptr, nullptr);
-    if (connection < 0) continue;
+    if (!ConnectionWaiting(listener_, 50)) continue;
+    SocketHandle connection = accept(listener_, nullptr, nullptr);
+    if (connection == kNoConnection) continue;
     Answer(connection);
-    close(connection);
+    CloseSocket(connection);
   }
 }
 
-void LoopbackHttpServer::Answer(int connection) {
+void LoopbackHttpServer::Answer(SocketHandle connection) {
   std::string head;
   ReadRequestHead(connection, head);
   std::string answer = "HTTP/1.0 404 Not Found\r\n\r\nnot found";

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/LoopbackSocket.h"
+
 namespace tombal::testing {
 
 // A small HTTP/1.0 file server on 127.0.0.1 for tests of the run: it answers
@@ -26,9 +28,9 @@ class LoopbackHttpServer {
 
  private:
   void AcceptLoop();
-  void Answer(int connection);
+  void Answer(SocketHandle connection);
 
-  int listener_ = -1;
+  SocketHandle listener_ = static_cast<SocketHandle>(-1);
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;

@@ -3,7 +3,8 @@
 
 namespace tombal::testing {
 
-// A fresh folder below /tmp, removed with everything in it at the end.
+// A fresh folder in the system's temporary folder, removed with everything in
+// it at the end.
 class TempDir {
  public:
   TempDir();
@@ -13,9 +14,14 @@ class TempDir {
 
   const std::string& path() const { return path_; }         // no trailing '/'
   std::wstring Prefix() const;                              // with a trailing backslash, as the engine forms paths
-  std::string Join(const std::string& relative) const { return path_ + "/" + relative; }
+  std::string Join(const std::string& relative) const { return path_ + kSeparator + relative; }
 
  private:
+#ifdef _WIN32
+  static constexpr const char* kSeparator = "\\";
+#else
+  static constexpr const char* kSeparator = "/";
+#endif
   std::string path_;
 };
 

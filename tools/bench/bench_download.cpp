@@ -6,6 +6,8 @@
 #include <string>
 
 #include "net/HttpDownloader.h"
+#include "platform/OsPath.h"
+#include "platform/TextConversion.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ int main(int argc, char** argv) {
   downloader.SetHost(argv[1]);
   downloader.SetPort(std::atoi(argv[2]));
   downloader.SetPath(argv[3]);
-  downloader.SetLocalFile(argv[4]);
+  downloader.SetLocalFile(tombal::ToOsPath(tombal::FromUtf8(argv[4])));
   downloader.SetProgressCallback(&progress);
 
   auto start = std::chrono::steady_clock::now();

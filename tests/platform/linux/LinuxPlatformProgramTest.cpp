@@ -35,7 +35,7 @@ TEST_F(StartProgramTest, WaitLastsUntilTheProgramHasEnded) {
   const std::string marker = dir.Join("with space/marker");
   const std::wstring script = Script("late.sh", "sleep 0.3\necho \"$#:$2\" > \"$1\"\n");
 
-  StartedProgram program = platform.StartProgram(script, L"\"" + FromUtf8(marker) + L"\" second");
+  StartedProgram program = platform.StartProgram(script, L"\"" + FromUtf8(marker) + L"\" second", ProgramWait::Yes);
   ASSERT_TRUE(program.started);
   EXPECT_EQ(program.instanceCode, 42);
   platform.WaitForProgram(program);
@@ -49,7 +49,7 @@ TEST_F(StartProgramTest, ProgramRunsInASessionOfItsOwn) {
                                      "read -r pid comm state ppid pgrp sid rest < /proc/$$/stat\n"
                                      "echo \"$sid\" > \"$1\"\n");
 
-  StartedProgram program = platform.StartProgram(script, FromUtf8(marker));
+  StartedProgram program = platform.StartProgram(script, FromUtf8(marker), ProgramWait::Yes);
   ASSERT_TRUE(program.started);
   platform.WaitForProgram(program);
 
@@ -59,7 +59,7 @@ TEST_F(StartProgramTest, ProgramRunsInASessionOfItsOwn) {
 }
 
 TEST_F(StartProgramTest, MissingProgramIsNotStarted) {
-  StartedProgram program = platform.StartProgram(dir.Prefix() + L"missing.exe", L"");
+  StartedProgram program = platform.StartProgram(dir.Prefix() + L"missing.exe", L"", ProgramWait::Yes);
   EXPECT_FALSE(program.started);
   EXPECT_EQ(program.instanceCode, 2);
 }

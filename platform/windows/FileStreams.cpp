@@ -1,0 +1,145 @@
+#include "platform/FileStreams.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cwchar>
+#include <random>
+
+namespace tombal {
+
+namespace {
+
+// Permission bits mean nothing to Windows; files report the usual ones.
+constexpr unsigned kReportedMode = 0644;
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const auto separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? std::wstring(L".") : path.substr(0, separator + 1);
+}
+
+// The stream takes the handle over; on failure the handle is closed.
+std::FILE* AsStream(HANDLE handle) {
+  const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(descriptor, "wb");
+  if (!file) _close(descriptor);
+  return file;
+}
+
+// A fresh file of a unique name in the target's folder, so that the final
+// move stays within one volume; named like the Linux build's temporary files.
+struct Temporary {
+  std::wstring path;
+  std::FILE* file = nullptr;
+};
+
+Temporary CreateTemporaryBeside(const std::wstring& target) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  const std::wstring folder = FolderOf(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    wchar_t suffix[32];
+    std::swprintf(suffix, 32, L"%08x%04x", random(), ++counter & 0xFFFF);
+    const std::wstring path = folder + L".tombal-" + suffix;
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return {};
+    }
+    std::FILE* file = AsStream(handle);
+    if (!file) DeleteFileW(path.c_str());
+    return {file ? path : L"", file};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<InputFile> InputFile::Open(const OsPath& osPath) {
+  std::FILE* file = _wfopen(osPath.c_str(), L"rb");
+  if (!file) return nullptr;
+  struct _stat64 info {};
+  if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFDIR)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return std::unique_ptr<InputFile>(new InputFile(file, info.st_size, kReportedMode));
+}
+
+InputFile::~InputFile() { std::fclose(file_); }
+
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+  std::size_t got = std::fread(buffer, 1, size, file_);
+  if (got < size && std::ferror(file_)) failed_ = true;
+  return got;
+}
+
+std::unique_ptr<OutputFile> OutputFile::Create(const OsPath& osPath, Kind kind) {
+  if (kind == Kind::Direct) {
+    std::FILE* file = _wfopen(osPath.c_str(), L"wb");
+    if (!file) return nullptr;
+    return std::unique_ptr<OutputFile>(new OutputFile(file, kind, osPath, L"", kReportedMode));
+  }
+  if (IsFolder(osPath)) return nullptr;
+  Temporary temporary = CreateTemporaryBeside(osPath);
+  if (!temporary.file) return nullptr;
+  return std::unique_ptr<OutputFile>(new OutputFile(temporary.file, kind, osPath, temporary.path, kReportedMode));
+}
+
+OutputFile::OutputFile(std::FILE* file, Kind kind, OsPath target, OsPath temporary, unsigned mode)
+    : file_(file), kind_(kind), target_(std::move(target)), temporary_(std::move(temporary)), mode_(mode) {}
+
+OutputFile::~OutputFile() {
+  Close();
+  if (kind_ == Kind::ReplaceWhenComplete && !committed_) DeleteFileW(temporary_.c_str());
+}
+
+bool OutputFile::Write(const char* data, std::size_t size) {
+  if (failed_ || !file_) return false;
+  if (size > 0 && std::fwrite(data, 1, size, file_) != size) failed_ = true;
+  return !failed_;
+}
+
+bool OutputFile::Flush() {
+  if (!file_ || std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
+bool OutputFile::Close() {
+  if (!file_) return !failed_;
+  if (std::fflush(file_) != 0) failed_ = true;
+  if (kind_ == Kind::ReplaceWhenComplete &&
+      !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)))))
+    failed_ = true;
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  return !failed_;
+}
+
+// The mode set by the caller is left unused: Windows keeps no Unix modes.
+bool OutputFile::Commit() {
+  if (committed_) return !failed_;
+  if (!Close()) return false;
+  if (kind_ == Kind::ReplaceWhenComplete &&
+      !MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return false;
+  committed_ = true;
+  return true;
+}
+
+}  // namespace tombal
