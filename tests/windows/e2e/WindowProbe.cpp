@@ -1,8 +1,9 @@
 // Reads what the updater's window shows, from another process as a screen
-// reader would: window_probe.exe TITLE text|state
+// reader would: e2e_WindowProbe.exe TITLE text|label|state
 //   text   the message area's text, as UTF-8, line ends as they are (CR LF)
 //   state  "quit=<0|1> gauge=<0..100> client=<W>x<H> close=<0|1>": Quit enabled,
 //          gauge position, client size, and whether the window offers Close
+//   label  the Quit button's label, as UTF-8
 // Exit code 2 when no window of that title exists.
 #include <windows.h>
 #include <commctrl.h>
@@ -64,6 +65,10 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring what = argv[2];
   if (what == L"text") {
     Write(Utf8(WindowText(controls.edit)));
+    return 0;
+  }
+  if (what == L"label") {
+    Write(Utf8(WindowText(controls.button)));
     return 0;
   }
   if (what == L"state") {

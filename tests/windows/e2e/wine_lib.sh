@@ -87,7 +87,8 @@ updater_attach() {
 
 # updater_finish [SECONDS]: waits for Quit to be enabled, keeps a screenshot,
 # reads the message area exactly ($WINDOW_TEXT_CRLF; $WINDOW_TEXT has LF line
-# ends), presses Quit and waits for the program to end.
+# ends) and the Quit button's label ($WINDOW_QUIT_LABEL), presses Quit and
+# waits for the program to end.
 updater_finish() {
   local limit=${1:-240}
   wait_until "$limit" quit_enabled "$UPDATER_TITLE" || fail "Quit was not enabled within $limit s"
@@ -96,6 +97,7 @@ updater_finish() {
   WINDOW_TEXT_CRLF=$(probe "$UPDATER_TITLE" text; echo .)
   WINDOW_TEXT_CRLF=${WINDOW_TEXT_CRLF%.}
   WINDOW_TEXT=$(printf '%s' "$WINDOW_TEXT_CRLF" | tr -d '\r')
+  WINDOW_QUIT_LABEL=$(probe "$UPDATER_TITLE" label)
   updater_press_quit "$UPDATER_WINDOW"
   wait_until 60 process_gone "$UPDATER_PID" || fail "the updater did not end when Quit was pressed"
 }
