@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Windows window under Wine: found by its title, client area 444 x 400 of
-# fixed size, Close offered neither in the title bar nor by Alt+F4 or a close
-# request; an installation without its registry values shows the registry
-# error and the final text, byte for byte, and Quit ends the program.
+# The Windows window under Wine: found by its title, drawn with common
+# controls 6 (the manifest's dependency), client area 444 x 400 of fixed size,
+# Close offered neither in the title bar nor by Alt+F4 or a close request; an
+# installation without its registry values shows the registry error and the
+# final text, byte for byte, and Quit ends the program.
 set -euo pipefail
 source "$(dirname "$0")/wine_lib.sh"
 
@@ -11,8 +12,10 @@ mkdir -p "$E2E_TMP/bare/prg"
 cp "$TOMBAL_BUILD_DIR/update.exe" "$E2E_TMP/bare/prg/update_.exe"
 PRG=$E2E_TMP/bare/prg
 
-updater_start update_.exe
+WINEDEBUG=+loaddll updater_start update_.exe
 window=$UPDATER_WINDOW
+grep -q 'Loaded L"C:\\\\windows\\\\winsxs\\\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6\.' \
+  "$E2E_TMP/updater.out" || fail "common controls 6 were not loaded"
 
 note "fixed size, no maximise box, Close greyed"
 [[ $(probe "$UPDATER_TITLE" state) == *" client=444x400 close=0" ]] ||
