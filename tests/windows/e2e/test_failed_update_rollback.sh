@@ -63,3 +63,4 @@ grep -q $'^version=12\r$' "$DATA/Update/Update.ini" || fail "update 12 is not re
 [[ $(cat "$DATA/config/settings.dat") == 'settings 12' && ! -e $DATA/maps/old.dat && -f $DATA/newdir/a.dat ]] ||
   fail "the fixed update 12 is not installed"
 [[ $(cat "$PRG/bin/engine.bin") == 'engine 12' ]] || fail "engine.bin was not replaced"
+note "passed"

@@ -36,6 +36,8 @@ printf 'readme 10' >"$DATA/readme.txt"
 UPDATER_SHOT=full-run updater_run update.exe
 
 setup=$(prg_path 'tools\setup.exe')
+# The setup program makes update 12's package weigh a fraction of a megabyte.
+megabytes_12=$(awk -v bytes="$(stat -c %s "$SERVER_ROOT/autoupdate/updates/update12.zip")" 'BEGIN { printf "%.2f", bytes / 1048576 }')
 expect_window_text "Online update version: 1.3
 The update procedure is in preparation ...
 Retrieving information from update server ... ok
@@ -47,7 +49,7 @@ TOMBAL 5.05
 
 Available updates:
 Update 11 - maps         size: 0.00 MB
-Update 12 - tools         size: 0.00 MB
+Update 12 - tools         size: $megabytes_12 MB
 Update 13 - clean-up         size: 0.00 MB
 
 Downloading update \"Update 11 - maps\" ... ok
@@ -77,6 +79,9 @@ for version in 11 12 13; do
   # Wine answers the version query as Windows 7 unless its prefix says otherwise.
   grep -qE $'^\\|  OS       : 6\\.1\r$' "$DATA/Update/Logs/$version.txt" || fail "log $version has no OS line for Windows 7"
 done
+# Windows tells a successful start by an instance code above 32; which one is the system's choice.
+instance=$(log_body 12 | sed -n 's/^Result   : 1 \([0-9]*\)$/\1/p')
+[[ -n $instance ]] && ((instance > 32)) || fail "the setup program's start is not logged as a success"
 expect_text "Downloading update package:
 ---------------------------
 File  : update12.zip
@@ -104,7 +109,7 @@ Step data:
 => execute -> file -> %sys%\\tools\\setup.exe /quiet \"/name=two words\"
 Target   : $setup
 Parameter: /quiet \"/name=two words\"
-Result   : 1 42
+Result   : 1 $instance
 Step processing ok
 
 Updating configuration data

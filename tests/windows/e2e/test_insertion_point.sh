@@ -12,14 +12,15 @@ cp "$PRG/update.exe" "$PRG/update_.exe"
 
 updater_start update_.exe
 # The run shows its first two lines, then waits six seconds before it goes on.
-first_lines_shown() { [[ $(probe "$UPDATER_TITLE" text) == *$'preparation ...\r\n' ]]; }
+# (The dot keeps the text's last line break from the shell.)
+first_lines_shown() { [[ $(probe "$UPDATER_TITLE" text; echo .) == *$'preparation ...\r\n.' ]]; }
 wait_until 30 first_lines_shown || fail "the first two lines were not shown"
 [[ $(probe "$UPDATER_TITLE" state) == quit=0* ]] || fail "Quit is enabled while the run goes on"
 updater_press_quit "$UPDATER_WINDOW"
 window_geometry "$UPDATER_WINDOW"
 click_in_window "$UPDATER_WINDOW" $((WINDOW_WIDTH / 2)) $((WINDOW_HEIGHT / 2))
 xdotool key --clearmodifiers ctrl+Home
-[[ $(probe "$UPDATER_TITLE" text) == *$'preparation ...\r\n' ]] ||
+first_lines_shown ||
   fail "the run went on before the insertion point was moved; the test came too late"
 UPDATER_SHOT=insertion-point updater_finish
 
@@ -35,4 +36,6 @@ None
 
 Update successfull.
 Press 'Quit' and start TOMBAL as usual.Online update version: 1.3
-The update procedure is in preparation ..."
+The update procedure is in preparation ...
+"
+note "passed"

@@ -29,6 +29,8 @@ map_monitor_start "$E2E_TMP/mapped.txt"
 updater_start update.exe
 first=$UPDATER_PID
 map_monitor_stop
+grep -qx "$(printf '0x%x' "$UPDATER_WINDOW")" <(mapped_windows "$E2E_TMP/mapped.txt") ||
+  fail "the window map was not recorded"
 # Every window shown until the working copy's must be the working copy's: one
 # that is gone again or belongs to another process was the launcher's.
 for mapped in $(mapped_windows "$E2E_TMP/mapped.txt"); do
@@ -67,3 +69,4 @@ Processing update ... ok
 
 Update successfull.
 Press 'Quit' and start TOMBAL as usual."
+note "passed"
