@@ -1,11 +1,16 @@
 // Downloads one file with HttpDownloader and prints the result code, the
-// seconds the download took and the last progress count.
+// seconds the download took and the last progress count. Given an expected
+// SHA-256, the body is hashed while it downloads, as a signed build does, and
+// the verdict is printed too.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "engine/HashingSink.h"
+#include "formats/HexDigest.h"
 #include "net/HttpDownloader.h"
+#include "platform/TextConversion.h"
 
 namespace {
 
@@ -18,8 +23,8 @@ class LastCount : public tombal::ProgressCallback {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s host port path local-file\n", argv[0]);
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: %s host port path local-file [expected-sha256]\n", argv[0]);
     return 2;
   }
   tombal::HttpDownloader downloader;
@@ -29,10 +34,18 @@ int main(int argc, char** argv) {
   downloader.SetPath(argv[3]);
   downloader.SetLocalFile(argv[4]);
   downloader.SetProgressCallback(&progress);
+  tombal::HashingSink received;
+  if (argc == 6) downloader.SetBodySink(&received);
 
   auto start = std::chrono::steady_clock::now();
   int result = downloader.Download();
   std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  std::printf("result=%d seconds=%.6f last_count=%d\n", result, seconds.count(), static_cast<int>(progress.last));
-  return result == tombal::DownloadOk ? 0 : 1;
+  std::printf("result=%d seconds=%.6f last_count=%d", result, seconds.count(), static_cast<int>(progress.last));
+  bool verified = true;
+  if (argc == 6) {
+    verified = tombal::ToHex(received.hash().Digest()) == tombal::FromLatin1(argv[5]);
+    std::printf(" sha256_ok=%d", verified ? 1 : 0);
+  }
+  std::printf("\n");
+  return result == tombal::DownloadOk && verified ? 0 : 1;
 }
