@@ -122,8 +122,9 @@ UpdateRun::Package UpdateRun::DownloadPackage(const VersionEntry& entry, const s
   progress_.SetTotal(entry.size);
   // The listed size bounds the download, so a server cannot fill the disk.
   downloader_.SetSizeLimit(std::max<std::int32_t>(entry.size, 0));
-  HashingSink received;
-  if (keys_.required) downloader_.SetBodySink(&received);
+  // Only a signed build hashes; an unsigned one never touches libgcrypt.
+  std::optional<HashingSink> received;
+  if (keys_.required) downloader_.SetBodySink(&received.emplace());
   int code = HasRoomFor(entry, platform_.FreeSpace(paths_.InstallPathData + L"Update\\Packages"))
                  ? downloader_.Download()
                  : DownloadFileNotWritable;
@@ -136,7 +137,7 @@ UpdateRun::Package UpdateRun::DownloadPackage(const VersionEntry& entry, const s
     log_.WriteLog(L"Error: File download aborted. Code: " + std::to_wstring(code));
     return Package::Failed;
   }
-  if (keys_.required && !DownloadMatches(entry, received.hash())) {
+  if (received && !DownloadMatches(entry, received->hash())) {
     // Nothing may ever be taken out of a package that failed its check.
     platform_.DeleteFile(downloadPath);
     window_.AddText(Msg(MsgFailed));
