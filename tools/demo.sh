@@ -25,7 +25,7 @@ echo "   public key: $public_key"
 echo "== Building update.exe with that key in build-demo/"
 build=$project/build-demo
 cmake -S . -B "$build" -G Ninja -DTOMBAL_UPDATE_KEYS="$public_key" -DTOMBAL_BUILD_TESTS=OFF -DTOMBAL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target update_exe update_publish
+cmake --build "$build" --parallel "${TOMBAL_BUILD_JOBS:-2}" --target update_exe update_publish
 
 cleanup() {
   pkill -f "$demo/sandbox/prg/update" 2>/dev/null || true
@@ -89,6 +89,7 @@ echo "Logs: $data/Update/Logs/"
 if [[ -f $data/Update/Logs/105.txt ]]; then
   echo "The tampered update 105 was refused; its log ends with:"
   tail -n 6 "$data/Update/Logs/105.txt" | tr -d '\r' | sed 's/^/   /'
+  echo
 fi
 
 if ((headless)); then
