@@ -137,7 +137,7 @@ UpdateRun::Package UpdateRun::DownloadPackage(const VersionEntry& entry, const s
     log_.WriteLog(L"Error: File download aborted. Code: " + std::to_wstring(code));
     return Package::Failed;
   }
-  if (received && !DownloadMatches(entry, received->hash())) {
+  if (received && !DownloadMatches(entry, *received)) {
     // Nothing may ever be taken out of a package that failed its check.
     platform_.DeleteFile(downloadPath);
     window_.AddText(Msg(MsgFailed));
@@ -149,7 +149,7 @@ UpdateRun::Package UpdateRun::DownloadPackage(const VersionEntry& entry, const s
   return Package::Ready;
 }
 
-bool UpdateRun::DownloadMatches(const VersionEntry& entry, const Sha256& received) {
+bool UpdateRun::DownloadMatches(const VersionEntry& entry, HashingSink& received) {
   const Sha256Digest expected = *ParseSha256Hex(entry.sha256);
   const Sha256Digest actual = received.Digest();
   if (received.ByteCount() == entry.size && actual == expected) return true;

@@ -18,7 +18,7 @@
 
 namespace tombal {
 
-class Sha256;
+class HashingSink;
 
 enum InstallResult { InstallOk = 0, InstallAborted = 1, InstallRestartRequired = 3, InstallNeedsWindows7 = 4 };
 
@@ -54,7 +54,7 @@ class UpdateRun {
   Package ObtainPackage(const VersionEntry& entry, const std::wstring& packagePath);
   bool LeftoverMatches(const VersionEntry& entry, const std::wstring& packagePath);
   Package DownloadPackage(const VersionEntry& entry, const std::wstring& packagePath);
-  bool DownloadMatches(const VersionEntry& entry, const Sha256& received);
+  bool DownloadMatches(const VersionEntry& entry, HashingSink& received);
   int ReadScript(const std::wstring& packagePath, UpdateScript& script);
   int RollBack(const std::vector<UpdateStep>& steps, std::size_t stepsToUndo, std::int32_t version);
   void ReportInstallFailure(MessageKey error);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/HashingSink.h"
@@ -34,18 +35,16 @@ int main(int argc, char** argv) {
   downloader.SetPath(argv[3]);
   downloader.SetLocalFile(argv[4]);
   downloader.SetProgressCallback(&progress);
-  tombal::HashingSink received;
-  if (argc == 6) downloader.SetBodySink(&received);
+  std::optional<tombal::HashingSink> received;
+  if (argc == 6) downloader.SetBodySink(&received.emplace());
 
   auto start = std::chrono::steady_clock::now();
   int result = downloader.Download();
+  // The check is part of the download's time: the digest waits for the last block to be hashed.
+  const bool verified = !received || tombal::ToHex(received->Digest()) == tombal::FromLatin1(argv[5]);
   std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   std::printf("result=%d seconds=%.6f last_count=%d", result, seconds.count(), static_cast<int>(progress.last));
-  bool verified = true;
-  if (argc == 6) {
-    verified = tombal::ToHex(received.hash().Digest()) == tombal::FromLatin1(argv[5]);
-    std::printf(" sha256_ok=%d", verified ? 1 : 0);
-  }
+  if (received) std::printf(" sha256_ok=%d", verified ? 1 : 0);
   std::printf("\n");
   return result == tombal::DownloadOk && verified ? 0 : 1;
 }
