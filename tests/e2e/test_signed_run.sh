@@ -79,13 +79,16 @@ Update aborted."* ]] || fail "$what: the window does not report the refused pack
 note "a package swapped on the server for another listed package is refused"
 new_content
 script '<add><file>%usr%\u14.txt</file></add>'
-content_file user/u14.txt 'update 14'
+# Longer than the package swapped in for it, which must not end at the listed size first.
+content_file user/u14.txt 'update 14: maps of the harbour, the station and two bridges'
 publish_update "$SERVER_ROOT" 14 'Update 14' update14.zip "$CONTENT"
 cp "$SERVER_ROOT/autoupdate/updates/update14.zip" "$E2E_TMP/update14.zip"
 new_content
 script '<add><file>%usr%\swapped.txt</file></add>'
 content_file user/swapped.txt 'swapped'
 publish_update "$SERVER_ROOT" 9 'Update 9' update9.zip "$CONTENT"
+(($(stat -c %s "$SERVER_ROOT/autoupdate/updates/update9.zip") < $(stat -c %s "$E2E_TMP/update14.zip"))) ||
+  fail "the swapped-in package is not the smaller one"
 cp "$SERVER_ROOT/autoupdate/updates/update9.zip" "$SERVER_ROOT/autoupdate/updates/update14.zip"
 updater_run update_.exe
 expect_refused 14 "swapped package"
@@ -106,5 +109,6 @@ requests_before=$(requests_for /autoupdate/updates/update14.zip)
 updater_run update_.exe
 [[ $(requests_for /autoupdate/updates/update14.zip) == $((requests_before + 1)) ]] ||
   fail "the tampered leftover was not fetched again"
-[[ $(cat "$DATA/u14.txt") == 'update 14' ]] || fail "update 14 was not installed"
+[[ $(cat "$DATA/u14.txt") == 'update 14: maps of the harbour, the station and two bridges' ]] ||
+  fail "update 14 was not installed"
 cmp -s "$DATA/Update/Packages/update14.zip" "$E2E_TMP/update14.zip" || fail "the kept package is not the good one"

@@ -17,6 +17,9 @@ using ::testing::HasSubstr;
 
 const std::string kAddTown = "<add><folder>%usr%\\maps</folder></add><add><file>%usr%\\maps\\town.dat</file></add>";
 const std::string kAddRiver = "<add><folder>%usr%\\maps</folder></add><add><file>%usr%\\maps\\river.dat</file></add>";
+// Longer than update 12's file, so that u12.zip served for u11.zip stays within
+// u11's listed size and reaches the hash check.
+const std::string kTown11 = "town 11: streets, a station, the harbour and two bridges";
 const std::wstring kStart = L"Online update version: 1.3\r\nThe update procedure is in preparation ...\r\n";
 const std::wstring kUnverified =
     L"Retrieving information from update server ... ok\r\nChecking available updates ... failed\r\n"
@@ -41,7 +44,7 @@ class SignedRunTest : public RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
-    packageBytes_["u11.zip"] = Publish("u11.zip", kAddTown, {{"user/maps/town.dat", "town 11"}});
+    packageBytes_["u11.zip"] = Publish("u11.zip", kAddTown, {{"user/maps/town.dat", kTown11}});
     packageBytes_["u12.zip"] = Publish("u12.zip", kAddRiver, {{"user/maps/river.dat", "river 12"}});
   }
 
@@ -108,7 +111,7 @@ TEST_F(SignedRunTest, SignedListWithHashesInstallsAsWithoutKeys) {
 TEST_F(SignedRunTest, LegacySignatureIsAcceptedToo) {
   PublishSigned(GoodList(), key.Sign(GoodList(), true));
   EXPECT_EQ(Run(), RunDone);
-  EXPECT_EQ(ReadFileBytes(Data("maps/town.dat")), "town 11");
+  EXPECT_EQ(ReadFileBytes(Data("maps/town.dat")), kTown11);
 }
 
 struct ListRefusal {
@@ -208,6 +211,7 @@ TEST_F(SignedRunTest, EntryWithoutValidHashIsRefusedBeforeDownload) {
 // The server's package is not the one the list names: nothing of it is used.
 TEST_F(SignedRunTest, PackageThatFailsItsCheckIsDeletedAndNothingIsExtracted) {
   const std::string u11 = packageBytes_["u11.zip"];
+  ASSERT_LT(packageBytes_["u12.zip"].size(), u11.size());  // a longer one would end at the listed size instead
   std::string oneByteAltered = u11;
   oneByteAltered[oneByteAltered.size() / 2] ^= 0x20;
   const struct {
@@ -256,7 +260,7 @@ TEST_F(SignedRunTest, LeftoverPackageIsUsedOnlyWhenItsHashMatches) {
   // The tampered one (of the listed size) is fetched again; the good one is used as it is.
   EXPECT_EQ(RequestedPackages(), std::vector<std::string>{"u11.zip"});
   EXPECT_EQ(ReadFileBytes(Data("Update/Packages/u11.zip")), packageBytes_["u11.zip"]);
-  EXPECT_EQ(ReadFileBytes(Data("maps/town.dat")), "town 11");
+  EXPECT_EQ(ReadFileBytes(Data("maps/town.dat")), kTown11);
   EXPECT_THAT(LogBody(12), HasSubstr("Update package already exists:"));
 }
 
@@ -266,7 +270,7 @@ TEST_F(SignedRunTest, WithoutKeysTheHashFieldIsNotLookedAt) {
 
   EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
-  EXPECT_EQ(ReadFileBytes(Data("maps/town.dat")), "town 11");
+  EXPECT_EQ(ReadFileBytes(Data("maps/town.dat")), kTown11);
   for (const auto& path : server.RequestedPaths()) EXPECT_THAT(path, ::testing::Not(HasSubstr("minisig")));
 }
 

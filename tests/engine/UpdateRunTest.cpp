@@ -105,7 +105,7 @@ TEST_F(UpdateRunTest, ListOfExactly32MiBIsRead) {
   list.resize(32 << 20, ' ');
   server.Serve("/autoupdate/version_list.vmq", list);
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
   EXPECT_THAT(window.Transcript(), HasSubstr(L"Checking available updates ... ok\r\n"));
   EXPECT_THAT(window.Transcript(), HasSubstr(L"Available updates:\r\nNone\r\n"));

@@ -19,10 +19,11 @@ class MinisignTest : public ::testing::Test {
     delete prehashed_;
     delete legacy_;
   }
-  // The key id minisign writes into the public key's comment.
+  // The key id minisign writes into the public key's comment (without leading zeros).
   static std::string CommentKeyId() {
     const std::string file = ReadFileBytes(key_->PublicKeyFile());
-    return file.substr(file.find('\n') - 16, 16);
+    const std::string comment = file.substr(0, file.find('\n'));
+    return comment.substr(comment.rfind(' ') + 1);
   }
 
   static MinisignKey* key_;
@@ -37,7 +38,9 @@ std::string* MinisignTest::legacy_ = nullptr;
 TEST_F(MinisignTest, PublicKeyLineAndFileGiveTheKeyAndItsId) {
   const auto fromLine = ParseMinisignPublicKey(key_->PublicKeyLine());
   ASSERT_TRUE(fromLine.has_value());
-  EXPECT_EQ(KeyIdText(fromLine->keyId), CommentKeyId());
+  const std::string keyId = KeyIdText(fromLine->keyId);
+  EXPECT_EQ(keyId.size(), 16u);
+  EXPECT_EQ(keyId.substr(keyId.find_first_not_of('0')), CommentKeyId());
   const auto fromFile = ParseMinisignPublicKeyFile(ReadFileBytes(key_->PublicKeyFile()));
   ASSERT_TRUE(fromFile.has_value());
   EXPECT_EQ(fromFile->key, fromLine->key);
