@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint16_t kVersionNeeded = 20;                  // deflate
-constexpr std::uint16_t kMadeByUnix = (3 << 8) | 20;          // host Unix, spec 2.0
+constexpr std::uint16_t kMadeByUnix = (3 << 8) | 20;          // host Unix, ZIP version 2.0
 constexpr std::uint16_t kFlagUtf8Name = 1 << 11;
 constexpr std::uint64_t kZip32Limit = 0xFFFFFFFFu;
 constexpr std::size_t kChunk = 1 << 16;
