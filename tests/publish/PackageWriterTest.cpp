@@ -16,7 +16,6 @@ namespace {
 class PackageWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterArchiveHandler();
     std::filesystem::create_directories(dir.Join("from/user/maps"));
     std::filesystem::create_directories(dir.Join("from/system/tools"));
     std::filesystem::create_directories(dir.Join("from/user/empty folder"));
