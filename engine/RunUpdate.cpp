@@ -49,8 +49,8 @@ int InstallNewer(UpdateRun& run, const std::vector<VersionEntry>& entries, std::
 
 }  // namespace
 
-int RunUpdate(Platform& platform, WindowOperations* frame) {
-  UpdateRun run(platform);
+int RunUpdate(Platform& platform, WindowOperations* frame, const UpdateKeys& keys) {
+  UpdateRun run(platform, keys);
   run.AttachWindow(frame);
   WindowOperations& window = run.window();
 

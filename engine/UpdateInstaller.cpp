@@ -2,7 +2,10 @@
 #include <optional>
 
 #include "ui/MessageCatalogue.h"
+#include "crypto/Sha256.h"
+#include "engine/HashingSink.h"
 #include "engine/PackageName.h"
+#include "formats/HexDigest.h"
 #include "engine/UpdateRun.h"
 #include "platform/OsPath.h"
 #include "platform/TextConversion.h"
@@ -37,13 +40,11 @@ int UpdateRun::InstallUpdate(const VersionEntry& entry) {
 
   if (entry.version >= 18 && !isWindows7OrLater_) return InstallNeedsWindows7;
 
-  if (!IsPlainPackageName(entry.data)) {
-    window_.AddText(DownloadLine(entry));
-    window_.AddText(Msg(MsgFailed));
-    window_.AddText(Msg(MsgErrUpdateNotInstalled) + entry.name + L"\r\n");
-    log_.WriteLog(L"Error: Package file name refused, it is not a plain file name: \"" + entry.data + L"\"");
-    return InstallAborted;
-  }
+  if (!IsPlainPackageName(entry.data))
+    return RefuseBeforeDownload(
+        entry, L"Error: Package file name refused, it is not a plain file name: \"" + entry.data + L"\"");
+  if (keys_.required && !ParseSha256Hex(entry.sha256))
+    return RefuseBeforeDownload(entry, L"Error: The signed version list gives no SHA-256 for this package.");
 
   downloader_.SetPath(PackageServerPath(entry.data));
   platform_.MakeFolder(data + L"Update\\Packages");
@@ -79,17 +80,36 @@ int UpdateRun::InstallUpdate(const VersionEntry& entry) {
   return restart ? InstallRestartRequired : InstallOk;
 }
 
+int UpdateRun::RefuseBeforeDownload(const VersionEntry& entry, const std::wstring& reason) {
+  window_.AddText(DownloadLine(entry));
+  window_.AddText(Msg(MsgFailed));
+  window_.AddText(Msg(MsgErrUpdateNotInstalled) + entry.name + L"\r\n");
+  log_.WriteLog(reason);
+  return InstallAborted;
+}
+
 UpdateRun::Package UpdateRun::ObtainPackage(const VersionEntry& entry, const std::wstring& packagePath) {
-  auto existing = platform_.OpenForReading(packagePath);
-  if (existing && existing->Size() == entry.size) {
+  if (LeftoverMatches(entry, packagePath)) {
     window_.AddText(DownloadLine(entry));
     window_.AddText(Msg(MsgOk));
     log_.WriteLog(L"Update package already exists:\r\n------------------------------\r\nFile  : " + packagePath +
                   L"\r\n\r\n");
     return Package::Ready;
   }
-  existing.reset();
+  return DownloadPackage(entry, packagePath);
+}
 
+// A package from a former run is used when its size is the listed one and, in
+// a signed build, its SHA-256 too.
+bool UpdateRun::LeftoverMatches(const VersionEntry& entry, const std::wstring& packagePath) {
+  auto existing = platform_.OpenForReading(packagePath);
+  if (!existing || existing->Size() != entry.size) return false;
+  if (!keys_.required) return true;
+  const auto digest = Sha256OfFile(*existing);
+  return digest && digest == ParseSha256Hex(entry.sha256);
+}
+
+UpdateRun::Package UpdateRun::DownloadPackage(const VersionEntry& entry, const std::wstring& packagePath) {
   // A partial download of a former run is of no use: the download starts over.
   const std::wstring downloadPath = packagePath + L".tmp";
   platform_.DeleteFile(packagePath);
@@ -102,9 +122,13 @@ UpdateRun::Package UpdateRun::ObtainPackage(const VersionEntry& entry, const std
   progress_.SetTotal(entry.size);
   // The listed size bounds the download, so a server cannot fill the disk.
   downloader_.SetSizeLimit(std::max<std::int32_t>(entry.size, 0));
+  // Only a signed build hashes; an unsigned one never touches libgcrypt.
+  std::optional<HashingSink> received;
+  if (keys_.required) downloader_.SetBodySink(&received.emplace());
   int code = HasRoomFor(entry, platform_.FreeSpace(paths_.InstallPathData + L"Update\\Packages"))
                  ? downloader_.Download()
                  : DownloadFileNotWritable;
+  downloader_.SetBodySink(nullptr);
   window_.SetProgress(0);
   if (code != DownloadOk) {
     platform_.DeleteFile(downloadPath);
@@ -113,9 +137,26 @@ UpdateRun::Package UpdateRun::ObtainPackage(const VersionEntry& entry, const std
     log_.WriteLog(L"Error: File download aborted. Code: " + std::to_wstring(code));
     return Package::Failed;
   }
+  if (received && !DownloadMatches(entry, *received)) {
+    // Nothing may ever be taken out of a package that failed its check.
+    platform_.DeleteFile(downloadPath);
+    window_.AddText(Msg(MsgFailed));
+    window_.AddText(Msg(MsgErrUpdateNotInstalled) + entry.name + L"\r\n");
+    return Package::Failed;
+  }
   platform_.RenameFile(downloadPath, packagePath);
   window_.AddText(Msg(MsgOk));
   return Package::Ready;
+}
+
+bool UpdateRun::DownloadMatches(const VersionEntry& entry, HashingSink& received) {
+  const Sha256Digest expected = *ParseSha256Hex(entry.sha256);
+  const Sha256Digest actual = received.Digest();
+  if (received.ByteCount() == entry.size && actual == expected) return true;
+  log_.WriteLog(L"Error: Update package failed verification.\r\nExpected size   : " + std::to_wstring(entry.size) +
+                L"\r\nActual size     : " + std::to_wstring(received.ByteCount()) + L"\r\nExpected SHA-256: " +
+                ToHex(expected) + L"\r\nActual SHA-256  : " + ToHex(actual));
+  return false;
 }
 
 void UpdateRun::ReportInstallFailure(MessageKey error) {

@@ -2,8 +2,9 @@
 
 namespace tombal {
 
-UpdateRun::UpdateRun(Platform& platform)
+UpdateRun::UpdateRun(Platform& platform, UpdateKeys keys)
     : platform_(platform),
+      keys_(std::move(keys)),
       reader_(platform),
       executor_(platform, paths_, log_, window_),
       rollback_(platform, paths_, log_, window_) {}

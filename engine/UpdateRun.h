@@ -6,6 +6,7 @@
 #include "ui/MessageCatalogue.h"
 #include "engine/ReadInstallPaths.h"
 #include "engine/LocalConfig.h"
+#include "engine/UpdateKeys.h"
 #include "engine/VersionList.h"
 #include "ui/WindowLink.h"
 #include "formats/TagReader.h"
@@ -17,12 +18,15 @@
 
 namespace tombal {
 
+class HashingSink;
+
 enum InstallResult { InstallOk = 0, InstallAborted = 1, InstallRestartRequired = 3, InstallNeedsWindows7 = 4 };
 
 // The working object of one update run: everything its stages share.
 class UpdateRun {
  public:
-  explicit UpdateRun(Platform& platform);
+  // Without keys (the default) nothing is verified.
+  explicit UpdateRun(Platform& platform, UpdateKeys keys = {});
 
   void AttachWindow(WindowOperations* frame);
 
@@ -46,12 +50,18 @@ class UpdateRun {
 
  private:
   enum class Package { Ready, Failed };
+  bool VerifyVersionList(const std::wstring& localCopy);
   Package ObtainPackage(const VersionEntry& entry, const std::wstring& packagePath);
+  bool LeftoverMatches(const VersionEntry& entry, const std::wstring& packagePath);
+  Package DownloadPackage(const VersionEntry& entry, const std::wstring& packagePath);
+  bool DownloadMatches(const VersionEntry& entry, HashingSink& received);
   int ReadScript(const std::wstring& packagePath, UpdateScript& script);
   int RollBack(const std::vector<UpdateStep>& steps, std::size_t stepsToUndo, std::int32_t version);
   void ReportInstallFailure(MessageKey error);
+  int RefuseBeforeDownload(const VersionEntry& entry, const std::wstring& reason);
 
   Platform& platform_;
+  UpdateKeys keys_;
   SystemVersion osVersion_;
   bool isWindows7OrLater_ = false;
   HttpDownloader downloader_;

@@ -10,7 +10,7 @@ namespace tombal {
 
 namespace {
 
-enum class ListState { Outside, InEntry, ExpectVersion, ExpectName, ExpectSize, ExpectData };
+enum class ListState { Outside, InEntry, ExpectVersion, ExpectName, ExpectSize, ExpectData, ExpectSha256 };
 
 bool IsSpace(wchar_t c) {
   return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
@@ -64,6 +64,7 @@ class VersionListParser {
     if (name == L"name") return ListState::ExpectName;
     if (name == L"size") return ListState::ExpectSize;
     if (name == L"data") return ListState::ExpectData;
+    if (name == L"sha256") return ListState::ExpectSha256;
     return ListState::InEntry;
   }
 
@@ -75,6 +76,13 @@ class VersionListParser {
   }
 
   void StoreValue() {
+    // The sha256 field came after the others: a list read by an updater that
+    // does not know it treats it as an unknown tag, which never stops the
+    // parse, and so does this one.
+    if (state_ == ListState::ExpectSha256 && Token().starts_with(L'<')) {
+      state_ = ListState::InEntry;
+      return;
+    }
     if (Token().starts_with(L'<')) {
       result_.code = TagValueMissing;
       return;
@@ -84,6 +92,7 @@ class VersionListParser {
       case ListState::ExpectName: entry_.name = Token(); break;
       case ListState::ExpectSize: entry_.size = ReadDecimal(Token()); break;
       case ListState::ExpectData: entry_.data = Token(); break;
+      case ListState::ExpectSha256: entry_.sha256 = Token(); break;
       case ListState::Outside:
       case ListState::InEntry: break;
     }

@@ -1,6 +1,8 @@
 #include "ui/MessageCatalogue.h"
+#include "crypto/MinisignVerifier.h"
 #include "engine/UpdateRun.h"
 #include "platform/OsPath.h"
+#include "platform/ReadWholeFile.h"
 #include "platform/TextConversion.h"
 
 namespace tombal {
@@ -10,8 +12,23 @@ namespace {
 // A larger list is no version list: refused before it can fill the disk or
 // the memory of the run.
 constexpr std::int64_t kVersionListLimit = 32 << 20;
+// Far beyond any real signature file.
+constexpr std::int64_t kSignatureLimit = 64 << 10;
 
 }  // namespace
+
+// Fetches the list's signature with the same client and checks it against the
+// exact bytes of the local copy.
+bool UpdateRun::VerifyVersionList(const std::wstring& localCopy) {
+  const std::wstring signatureCopy = localCopy + L".minisig";
+  downloader_.SetPath("/autoupdate/version_list.vmq.minisig");
+  downloader_.SetLocalFile(ToOsPath(signatureCopy));
+  downloader_.SetSizeLimit(kSignatureLimit);
+  if (downloader_.Download() != DownloadOk) return false;
+  const auto list = ReadWholeFile(platform_, localCopy, kVersionListLimit);
+  const auto signature = ReadWholeFile(platform_, signatureCopy, kSignatureLimit);
+  return list && signature && VerifyMinisign(*list, *signature, keys_.keys) == SignatureCheck::Valid;
+}
 
 VersionListResult UpdateRun::FetchVersionList() {
   progress_.SetTotal(0);
@@ -28,6 +45,10 @@ VersionListResult UpdateRun::FetchVersionList() {
   }
   window_.AddText(Msg(MsgOk));
   window_.AddText(Msg(MsgCheckingUpdates));
+  if (keys_.required && !VerifyVersionList(localCopy)) {
+    window_.AddText(Msg(MsgFailed));
+    return {{}, VersionListUnverified};
+  }
   if (int code = reader_.ReadTagFile(localCopy); code != TagReadOk) {
     window_.AddText(Msg(MsgFailed));
     return {{}, code};

@@ -1,5 +1,6 @@
 #include "engine/VersionListMessage.h"
 
+#include "engine/VersionList.h"
 #include "formats/TagReader.h"
 #include "formats/UpdateScript.h"
 #include "net/HttpDownloader.h"
@@ -18,6 +19,7 @@ std::optional<MessageKey> VersionListMessage(int code) {
     case TagFileUnreadable:
     case TagTokenizeFailed: return MsgErrScriptUnreadable;
     case TagValueMissing: return MsgErrUpdateInfo;
+    case VersionListUnverified: return MsgErrUpdateUnverified;
     default: return std::nullopt;
   }
 }

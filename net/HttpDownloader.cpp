@@ -93,6 +93,7 @@ int HttpDownloader::ReceiveAnswer(TcpConnection& connection, OutputFile& file) {
     bodyBytes += static_cast<std::int64_t>(block.size());
     if (sizeLimit_ > 0 && bodyBytes > sizeLimit_) return WriteUpToLimit(file, block, bodyBytes);
     if (wholeBlockIsBody && callback_) callback_->OnProgress(ProgressCount(bodyBytes));
+    if (sink_) sink_->OnBody(block.data(), block.size());
     if (!file.Write(block.data(), block.size())) return DownloadFileNotWritable;
   }
 }

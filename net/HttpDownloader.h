@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/BodySink.h"
 #include "platform/OsPath.h"
 #include "ui/ProgressCallback.h"
 
@@ -35,6 +36,8 @@ class HttpDownloader {
   void SetProgressCallback(ProgressCallback* callback) { callback_ = callback; }
   void SetPath(const std::string& path) { path_ = path; }
   void SetLocalFile(const OsPath& localFile) { localFile_ = localFile; }
+  // Receives the body of the downloads that follow as it is written; null for none.
+  void SetBodySink(BodySink* sink) { sink_ = sink; }
   // No answer for this long ends a name look-up (7), a connect (3) or a
   // receive (6).
   void SetTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
@@ -64,6 +67,7 @@ class HttpDownloader {
   std::string path_;
   OsPath localFile_;
   ProgressCallback* callback_ = nullptr;
+  BodySink* sink_ = nullptr;
   std::chrono::milliseconds timeLimit_{60000};
   std::int64_t sizeLimit_ = 0;
   std::chrono::milliseconds lowSpeedWindow_{60000};

@@ -88,16 +88,26 @@ publish_update() {
 
 # The version list names the newest update first, as the vendor publishes it.
 # A field has no end tag of its own: the first end tag closes the whole entry.
+# With SANDBOX_SIGNING_KEY naming a minisign secret key (without password),
+# each entry also gives its package's SHA-256 and minisign signs the list into
+# version_list.vmq.minisig beside it, as for an updater built with that key.
 write_version_list() {
   local root=$1
   {
     printf '// TOMBAL updates\r\n<versions>\r\n'
     sort -t $'\t' -k1,1nr "$root/autoupdate/.entries" | while IFS=$'\t' read -r version name size data; do
-      printf '  <update>\r\n    <version>%s\r\n    <name>%s\r\n    <size>%s\r\n    <data>%s\r\n  </update>\r\n' \
+      printf '  <update>\r\n    <version>%s\r\n    <name>%s\r\n    <size>%s\r\n    <data>%s\r\n' \
         "$version" "$name" "$size" "$data"
+      if [[ -n ${SANDBOX_SIGNING_KEY:-} ]]; then
+        printf '    <sha256>%s\r\n' "$(sha256sum <"$root/autoupdate/updates/$data" | cut -c1-64)"
+      fi
+      printf '  </update>\r\n'
     done
     printf '</versions>\r\n'
   } >"$root/autoupdate/version_list.vmq"
+  if [[ -n ${SANDBOX_SIGNING_KEY:-} ]]; then
+    minisign -S -s "$SANDBOX_SIGNING_KEY" -m "$root/autoupdate/version_list.vmq" >/dev/null
+  fi
 }
 
 # run_with_server_name CMD...: runs CMD in a private mount namespace whose hosts

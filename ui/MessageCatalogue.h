@@ -43,6 +43,7 @@ enum MessageKey {
   MsgAdminRightsMissing,
   MsgWindows7Required,
   MsgExecutionOf,
+  MsgErrUpdateUnverified,  // a signed build: the version list's signature failed
   MessageKeyCount
 };
 

@@ -4,6 +4,7 @@
 #include "app/gtk/MainFrame.h"
 #include "ui/MessageCatalogue.h"
 #include "engine/RunUpdate.h"
+#include "resources/BuiltInUpdateKeys.h"
 
 namespace tombal {
 
@@ -17,6 +18,6 @@ wxThread::ExitCode UpdateThread::Entry() {
   return nullptr;
 }
 
-int UpdateThread::RunUpdate() { return tombal::RunUpdate(m_platform, m_frame.get()); }
+int UpdateThread::RunUpdate() { return tombal::RunUpdate(m_platform, m_frame.get(), BuiltInUpdateKeys()); }
 
 }  // namespace tombal

@@ -4,6 +4,7 @@
 
 #include "app/FinalMessage.h"
 #include "engine/RunUpdate.h"
+#include "resources/BuiltInUpdateKeys.h"
 #include "ui/MessageCatalogue.h"
 
 namespace tombal {
@@ -28,6 +29,6 @@ void UpdateThread::Entry() {
   m_frame->EnableQuit(true);
 }
 
-int UpdateThread::RunUpdate() { return tombal::RunUpdate(m_platform, m_frame.get()); }
+int UpdateThread::RunUpdate() { return tombal::RunUpdate(m_platform, m_frame.get(), BuiltInUpdateKeys()); }
 
 }  // namespace tombal

@@ -33,7 +33,7 @@ class UpdateRunTest : public RunFixture {
 TEST_F(UpdateRunTest, InstallsTwoNewerUpdatesOldestFirstAndReportsEachStage) {
   PublishTwoNewer();
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
   EXPECT_EQ(window.Transcript(),
             L"Online update version: 1.3\r\n"
@@ -63,7 +63,7 @@ TEST_F(UpdateRunTest, GermanInstallationShowsTheRunInGerman) {
   WriteFileBytes(Data("TOMBAL.INI"), "[Allgemein]\r\nSprache=deutsch\r\n");
   PublishTwoNewer();
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
   EXPECT_EQ(window.Transcript(),
             L"Online Update Version: 1.3\r\n"
@@ -86,7 +86,7 @@ TEST_F(UpdateRunTest, NothingNewerShowsNoneAndEndsDone) {
   WriteUpdateIni(12, "Update 12");
   PublishList({{12, "Update 12", "u12.zip", 10}, {11, "Update 11", "u11.zip", 10}});
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
   EXPECT_EQ(window.Transcript(),
             L"Online update version: 1.3\r\n"
@@ -105,7 +105,7 @@ TEST_F(UpdateRunTest, ListOfExactly32MiBIsRead) {
   list.resize(32 << 20, ' ');
   server.Serve("/autoupdate/version_list.vmq", list);
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
   EXPECT_THAT(window.Transcript(), HasSubstr(L"Checking available updates ... ok\r\n"));
   EXPECT_THAT(window.Transcript(), HasSubstr(L"Available updates:\r\nNone\r\n"));
@@ -124,7 +124,7 @@ class VersionListFailureTest : public UpdateRunTest, public ::testing::WithParam
 TEST_P(VersionListFailureTest, ShowsTheMessageOfItsCodeAndAborts) {
   GetParam().arrange(*this);
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunAborted);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunAborted);
 
   std::wstring transcript = window.Transcript();
   std::wstring start = L"Online update version: 1.3\r\nThe update procedure is in preparation ...\r\n";
@@ -180,7 +180,7 @@ TEST_F(UpdateRunTest, RegistryFailureIsReportedInEnglishEvenOnAGermanInstallatio
   WriteFileBytes(Data("TOMBAL.INI"), "Sprache=deutsch\r\n");
   platform.registry = {{L"InstallPathPrg", FromUtf8(Prg())}};
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunAborted);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunAborted);
 
   EXPECT_EQ(window.Transcript(),
             L"Error: Registry key read failure\r\nPlease re-install TOMBAL Version 5.05 or higher.\r\n");
@@ -191,12 +191,12 @@ TEST_F(UpdateRunTest, RegistryFailureIsReportedInEnglishEvenOnAGermanInstallatio
 TEST_F(UpdateRunTest, MissingOrEmptyUpdateIniAbortsBeforeTheServerIsAsked) {
   const std::wstring start = L"Online update version: 1.3\r\nThe update procedure is in preparation ...\r\n";
   std::filesystem::remove(Data("Update/Update.ini"));
-  EXPECT_EQ(RunUpdate(platform, &window), RunAborted);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunAborted);
   EXPECT_EQ(window.Transcript(), start + L"Error: Configuration file damaged.\r\n");
 
   WindowRecorder second;
   WriteFileBytes(Data("Update/Update.ini"), "");
-  EXPECT_EQ(RunUpdate(platform, &second), RunAborted);
+  EXPECT_EQ(RunUpdate(platform, &second, {}), RunAborted);
   EXPECT_EQ(second.Transcript(), start + L"Error: Couldn't detect local version.\r\n");
   EXPECT_TRUE(server.Requests().empty());
 }
@@ -208,7 +208,7 @@ TEST_F(UpdateRunTest, UpdatesListedNewestFirstAreInstalledOldestFirstAgainstTheV
   PublishList({{19, "Update 19", "u19.zip"}, {15, "Update 15", "u15.zip"}, {18, "Update 18", "u18.zip"},
                {16, "Update 16", "u16.zip"}, {17, "Update 17", "u17.zip"}});
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
   EXPECT_EQ(RequestedPackages(), (std::vector<std::string>{"u17.zip", "u18.zip", "u19.zip"}));
   EXPECT_THAT(UpdateIni(), HasSubstr("version=19\r\ntextindex=3\r\ntext=Update 19\r\n"));
@@ -221,7 +221,7 @@ TEST_F(UpdateRunTest, OlderEntryAfterANewerOneIsStillInstalledInReverseFileOrder
   PublishPackage("u18.zip", "<version>18</version>");
   PublishList({{17, "Update 17", "u17.zip"}, {18, "Update 18", "u18.zip"}});
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
   EXPECT_EQ(RequestedPackages(), (std::vector<std::string>{"u18.zip", "u17.zip"}));
   EXPECT_THAT(UpdateIni(), HasSubstr("version=17\r\n"));
@@ -232,7 +232,7 @@ TEST_F(UpdateRunTest, RestartStartsTheUpdaterClosesTheWindowAndLeavesTheRestForL
   PublishPackage("u12.zip", "<version>12</version>");
   PublishList({{12, "Update 12", "u12.zip"}, {11, "Update 11", "u11.zip"}});
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
   EXPECT_EQ(RequestedPackages(), (std::vector<std::string>{"u11.zip"}));
   EXPECT_EQ(platform.waits, (std::vector<int>{6000, 2000, 4000}));
@@ -252,7 +252,7 @@ TEST_F(UpdateRunTest, UpdateNeedingWindows7StopsTheRunOnAnOlderSystem) {
   PublishPackage("u18.zip", "<version>18</version>");
   PublishList({{18, "Update 18", "u18.zip"}, {17, "Update 17", "u17.zip"}});
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunNeedsWindows7);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunNeedsWindows7);
 
   EXPECT_EQ(RequestedPackages(), (std::vector<std::string>{"u17.zip"}));
   EXPECT_EQ(LogBody(18), "Unable to proceed update: requires at least Windows 7 SP1.");
@@ -264,7 +264,7 @@ TEST_F(UpdateRunTest, FailedUpdateKeepsTheEarlierOneInstalledAndRecorded) {
   PublishPackage("u12.zip", "<add><file>%usr%\\missing.dat</file></add>");
   PublishList({{12, "Update 12", "u12.zip"}, {11, "Update 11", "u11.zip"}});
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunAborted);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunAborted);
 
   EXPECT_THAT(UpdateIni(), HasSubstr("version=11\r\ntextindex=3\r\ntext=Update 11\r\n"));
   std::string log = LogBody(12);

@@ -101,6 +101,29 @@ TEST(VersionListNumberTest, VersionAndSizeReadLikeTheCLibrary) {
   }
 }
 
+TEST(VersionListHashTest, Sha256FieldIsKeptAsListed) {
+  const auto result = ParseVersionList(TokenizeTagText(
+      L"<update><version>3<sha256>  00ff  <data>u3.zip</update><update><sha256>A<sha256>B</update>"));
+  ASSERT_EQ(result.code, 0);
+  ASSERT_EQ(result.entries.size(), 2u);
+  EXPECT_EQ(result.entries[0].sha256, L"00ff");
+  EXPECT_EQ(result.entries[0].data, L"u3.zip");
+  EXPECT_EQ(result.entries[1].sha256, L"B");
+}
+
+// An updater that does not know the field skips it like any unknown tag, so a
+// sha256 tag without a value must not stop this one either.
+TEST(VersionListHashTest, Sha256WithoutValueIsSkippedLikeAnUnknownTag) {
+  for (const wchar_t* list : {L"<update><sha256><name>N<version>4</update>", L"<update><note><name>N<version>4</update>"}) {
+    const auto result = ParseVersionList(TokenizeTagText(list));
+    EXPECT_EQ(result.code, 0) << ToUtf8(list);
+    ASSERT_EQ(result.entries.size(), 1u);
+    EXPECT_EQ(result.entries[0].name, L"N");
+    EXPECT_EQ(result.entries[0].version, 4);
+    EXPECT_EQ(result.entries[0].sha256, L"");
+  }
+}
+
 TEST(VersionListNumberTest, FirstTokenIsNeverATagName) {
   EXPECT_EQ(ParseVersionList({L"update", L"<", L"version", L"5", L"</"}).entries, (std::vector{kEmpty}));
 }

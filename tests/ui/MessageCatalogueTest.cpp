@@ -79,6 +79,8 @@ const ExpectedText kExpected[] = {
      L"\r\nDas Update kann nicht fortgesetzt werden,\r\nweil nachfolgende Versionen mindestens Windows 7 SP1 "
      L"erfordern.\r\n\r\nDrücken Sie auf 'Beenden' und starten Sie TOMBAL wie gewohnt."},
     {MsgExecutionOf, L"\r\nExecution of:\r\n", L"\r\nAusführung von:\r\n"},
+    {MsgErrUpdateUnverified, L"Error: Update information could not be verified.\r\n",
+     L"Fehler: Die Update Informationen konnten nicht verifiziert werden.\r\n"},
 };
 
 // Read while the program's files are still being initialised: the catalogue

@@ -3,10 +3,13 @@
 # bench_download (HttpDownloader) and with curl, and reports the transfer times,
 # their ratio (curl's time / ours: 1.0 means as fast as curl) and the peak
 # resident memory of both.
-# Usage: tools/bench/download_bench.sh [rounds]   (default 5; BUILD_DIR=build)
+# Usage: tools/bench/download_bench.sh [rounds] [--verify]   (default 5; BUILD_DIR=build)
+# With --verify our client also hashes each body with SHA-256 while it
+# downloads, as an updater built with a signing key does, and checks the hash.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 rounds=${1:-5}
+verify=${2:-}
 build_dir=${BUILD_DIR:-build}
 
 [[ -f "$build_dir/build.ninja" ]] || cmake -S . -B "$build_dir" -G Ninja >/dev/null
@@ -25,6 +28,13 @@ mkdir -p "$work/root"
 head -c 1048576 /dev/urandom >"$work/root/file_1MiB.bin"
 head -c 1073741824 /dev/urandom >"$work/root/file_1GiB.bin"
 
+declare -A expected_sha256
+if [[ $verify == --verify ]]; then
+  for name in file_1MiB.bin file_1GiB.bin; do
+    expected_sha256[$name]=$(sha256sum <"$work/root/$name" | cut -c1-64)
+  done
+fi
+
 nginx_start "$work/root" "$work/nginx"
 port=$NGINX_PORT
 
@@ -33,7 +43,7 @@ run_ours() {
   local name=$1 out="$work/ours.bin"
   rm -f "$out"
   local line
-  line=$(/usr/bin/time -f "peak_kib=%M" -o "$work/time.txt" "$bench" 127.0.0.1 "$port" "/$name" "$out")
+  line=$(/usr/bin/time -f "peak_kib=%M" -o "$work/time.txt" "$bench" 127.0.0.1 "$port" "/$name" "$out" ${expected_sha256[$name]:-})
   cmp -s "$out" "$work/root/$name" || { echo "bench_download: $name differs" >&2; exit 1; }
   echo "$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line") $(sed -n 's/peak_kib=//p' "$work/time.txt")"
 }
@@ -47,6 +57,7 @@ run_curl() {
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+[[ $verify == --verify ]] && echo "ours: hashing with SHA-256 while downloading"
 printf "%-14s %-12s %12s %12s %14s\n" file client median_s speed_MiB_s peak_rss_KiB
 for name in file_1MiB.bin file_1GiB.bin; do
   : >"$work/ours.txt"

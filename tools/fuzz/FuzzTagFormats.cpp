@@ -1,11 +1,16 @@
 // Feeds arbitrary bytes through the tag-markup decoding, the tokenizer and
-// both readers of its tokens, checking what must hold for every input.
+// both readers of its tokens, the sha256 field and the minisign file parsers,
+// checking what must hold for every input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "crypto/MinisignVerifier.h"
 #include "engine/VersionList.h"
+#include "formats/Base64.h"
+#include "formats/HexDigest.h"
+#include "formats/Minisign.h"
 #include "formats/TagTextDecoder.h"
 #include "formats/TagTokenizer.h"
 #include "formats/UpdateScript.h"
@@ -43,6 +48,37 @@ tombal::TagTokens TokenizeInPieces(std::wstring_view text, std::size_t pieceSize
 
 bool IsCode0Or15(std::int32_t code) { return code == 0 || code == 15; }
 
+std::wstring Lowered(std::wstring text) {
+  for (auto& c : text)
+    if (c >= L'A' && c <= L'F') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return text;
+}
+
+// A listed hash is either refused or read back exactly.
+void CheckSha256Fields(const tombal::VersionListResult& list) {
+  for (const auto& entry : list.entries) {
+    if (auto digest = tombal::ParseSha256Hex(entry.sha256)) Require(tombal::ToHex(*digest) == Lowered(entry.sha256));
+  }
+}
+
+// A public key that no input can have signed for: the parsers must never crash,
+// and nothing random may ever pass as a valid signature.
+void CheckMinisign(std::string_view bytes) {
+  if (auto decoded = tombal::DecodeBase64(bytes)) {
+    Require(bytes.size() % 4 == 0);
+    Require(decoded->size() <= bytes.size() / 4 * 3 && decoded->size() + 2 >= bytes.size() / 4 * 3);
+  }
+  tombal::ParseMinisignPublicKey(bytes);
+  tombal::ParseMinisignPublicKeyFile(bytes);
+  if (auto signature = tombal::ParseMinisignSignature(bytes)) {
+    Require(signature->trustedComment.find('\n') == std::string::npos);
+    tombal::MinisignPublicKey key;
+    key.keyId = signature->keyId;
+    key.key.fill(0x5A);
+    Require(tombal::VerifyMinisign("list", bytes, {key}) != tombal::SignatureCheck::Valid);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(tokens == tombal::fuzz::ReferenceTokenize(text));
 
   Require(IsCode0Or15(tombal::ParseUpdateScript(tokens).resultCode));
-  Require(IsCode0Or15(tombal::ParseVersionList(tokens).code));
+  const tombal::VersionListResult list = tombal::ParseVersionList(tokens);
+  Require(IsCode0Or15(list.code));
+  CheckSha256Fields(list);
+  CheckMinisign(bytes);
   return 0;
 }

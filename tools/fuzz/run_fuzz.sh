@@ -2,7 +2,8 @@
 # Builds fuzz targets with clang and libFuzzer and runs each for a bounded
 # time (default 60 seconds) on its seed corpus.
 #   tools/fuzz/run_fuzz.sh [seconds] [target...]
-# Targets: tag_formats (the tag markup and both readers of its tokens) and
+# Targets: tag_formats (the tag markup, both readers of its tokens, the sha256
+# field and the minisign files, with a forgery check) and
 # zip_reader (package end record, central directory, local headers, entry
 # data); default both. FUZZ_WORK_DIR (default build-fuzz) holds the binaries,
 # the grown corpora and any crashing input (crash-*); the seeds in
@@ -44,7 +45,14 @@ for target in "${targets[@]}"; do
         "$source_dir/formats/TagTokenizer.cpp" \
         "$source_dir/formats/TagTokens.cpp" \
         "$source_dir/formats/UpdateScript.cpp" \
-        "$source_dir/engine/VersionList.cpp"
+        "$source_dir/engine/VersionList.cpp" \
+        "$source_dir/formats/Base64.cpp" \
+        "$source_dir/formats/HexDigest.cpp" \
+        "$source_dir/formats/Minisign.cpp" \
+        "$source_dir/crypto/Gcrypt.cpp" \
+        "$source_dir/crypto/Ed25519.cpp" \
+        "$source_dir/crypto/MinisignVerifier.cpp" \
+        $(libgcrypt-config --libs)
       run tag_formats "$source_dir/tools/fuzz/corpus" "$source_dir/tools/fuzz/tag.dict"
       ;;
     zip_reader)

@@ -1,0 +1,26 @@
+# libgcrypt (Ed25519, BLAKE2b-512, SHA-256) as the imported target gcrypt.
+# Linux: the shared library as libgcrypt-config or pkg-config report it.
+# Windows: the static libraries, so that update.exe imports only Windows' DLLs;
+# libgpg-error's socket streams need Winsock.
+add_library(gcrypt INTERFACE)
+if(WIN32)
+  find_library(GCRYPT_STATIC NAMES libgcrypt.a REQUIRED)
+  find_library(GPG_ERROR_STATIC NAMES libgpg-error.a REQUIRED)
+  find_path(GCRYPT_INCLUDE_DIR gcrypt.h REQUIRED)
+  target_include_directories(gcrypt INTERFACE ${GCRYPT_INCLUDE_DIR})
+  target_link_libraries(gcrypt INTERFACE ${GCRYPT_STATIC} ${GPG_ERROR_STATIC} ws2_32)
+else()
+  find_program(LIBGCRYPT_CONFIG libgcrypt-config)
+  if(LIBGCRYPT_CONFIG)
+    execute_process(COMMAND ${LIBGCRYPT_CONFIG} --cflags OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${LIBGCRYPT_CONFIG} --libs OUTPUT_VARIABLE link OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    separate_arguments(link UNIX_COMMAND "${link}")
+    target_compile_options(gcrypt INTERFACE ${flags})
+    target_link_libraries(gcrypt INTERFACE ${link})
+  else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(LIBGCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
+    target_link_libraries(gcrypt INTERFACE PkgConfig::LIBGCRYPT)
+  endif()
+endif()

@@ -1,0 +1,63 @@
+// The body sink sees exactly the bytes written to the file, in order, however
+// the head and body are cut into blocks.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "net/HttpDownloader.h"
+#include "tests/net/ScriptedServer.h"
+#include "tests/support/TempDir.h"
+
+namespace tombal {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Pause;
+using testing::ScriptedServer;
+using testing::Send;
+
+class Collector : public BodySink {
+ public:
+  void OnBody(const char* data, std::size_t size) override { bytes.append(data, size); }
+  std::string bytes;
+};
+
+TEST(HttpDownloaderBodySinkTest, SeesTheBodyAsWrittenAndNoHeadByte) {
+  std::string body(100000, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 13 % 251);
+  ScriptedServer server({Send("HTTP/1.0 200 OK\r\nX: y\r"), Pause(50ms), Send("\n\r\n" + body.substr(0, 10)), Pause(50ms),
+                         Send(body.substr(10))});
+  testing::TempDir dir;
+  HttpDownloader downloader;
+  downloader.SetHost("127.0.0.1");
+  downloader.SetPort(server.port());
+  downloader.SetPath("/p");
+  downloader.SetLocalFile(dir.Join("f"));
+  downloader.SetTimeLimit(10s);
+  Collector sink;
+  downloader.SetBodySink(&sink);
+
+  ASSERT_EQ(downloader.Download(), DownloadOk);
+
+  EXPECT_EQ(sink.bytes, body);
+  EXPECT_EQ(testing::ReadFileBytes(dir.Join("f")), body);
+}
+
+TEST(HttpDownloaderBodySinkTest, RejectedAnswerGivesTheSinkNothing) {
+  ScriptedServer server({Send("HTTP/1.0 404 Not Found\r\n\r\nnot found")});
+  testing::TempDir dir;
+  HttpDownloader downloader;
+  downloader.SetHost("127.0.0.1");
+  downloader.SetPort(server.port());
+  downloader.SetPath("/p");
+  downloader.SetLocalFile(dir.Join("f"));
+  downloader.SetTimeLimit(10s);
+  Collector sink;
+  downloader.SetBodySink(&sink);
+
+  EXPECT_EQ(downloader.Download(), DownloadHttpError);
+  EXPECT_EQ(sink.bytes, "");
+}
+
+}  // namespace
+}  // namespace tombal
