@@ -26,8 +26,11 @@ wine_run_begin() {
   wine_quiet reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f
 }
 
+# Ends every process of the test's prefix, then its wineserver, before the
+# prefix is removed.
 wine_end() {
   wineserver -k 2>/dev/null || true
+  timeout 30 wineserver -w 2>/dev/null || true
   e2e_end
 }
 
