@@ -28,6 +28,15 @@ std::wstring FolderOf(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring(L".") : path.substr(0, separator + 1);
 }
 
+// In nanoseconds since 1970; Windows keeps it in 100-nanosecond steps since 1601.
+std::int64_t ModificationTimeOf(std::FILE* file) {
+  constexpr std::int64_t kStepsFrom1601To1970 = 116444736000000000;
+  FILETIME written;
+  if (!GetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), nullptr, nullptr, &written)) return 0;
+  const std::int64_t steps = (static_cast<std::int64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  return (steps - kStepsFrom1601To1970) * 100;
+}
+
 // The stream takes the handle over; on failure the handle is closed.
 std::FILE* AsStream(HANDLE handle) {
   const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
@@ -78,7 +87,7 @@ std::unique_ptr<InputFile> InputFile::Open(const OsPath& osPath) {
     std::fclose(file);
     return nullptr;
   }
-  return std::unique_ptr<InputFile>(new InputFile(file, info.st_size, kReportedMode));
+  return std::unique_ptr<InputFile>(new InputFile(file, info.st_size, kReportedMode, ModificationTimeOf(file)));
 }
 
 InputFile::~InputFile() { std::fclose(file_); }
@@ -87,6 +96,11 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
   std::size_t got = std::fread(buffer, 1, size, file_);
   if (got < size && std::ferror(file_)) failed_ = true;
   return got;
+}
+
+bool InputFile::Seek(std::int64_t offset) {
+  if (_fseeki64(file_, offset, SEEK_SET) != 0) failed_ = true;
+  return !failed_;
 }
 
 std::unique_ptr<OutputFile> OutputFile::Create(const OsPath& osPath, Kind kind) {

@@ -30,7 +30,7 @@ TEST(Sha256Test, PiecesGiveTheDigestOfTheWholeAndReadingItChangesNothing) {
 TEST(Sha256Test, FileDigestReadsTheWholeFile) {
   TempDir dir;
   WriteFileBytes(dir.Join("f"), std::string(200000, 'a'));
-  auto file = InputFile::Open(dir.Join("f"));
+  auto file = InputFile::Open(ToOsPath(dir.Prefix() + L"f"));
   ASSERT_TRUE(file);
   Sha256 whole;
   whole.Update(std::string(200000, 'a').data(), 200000);

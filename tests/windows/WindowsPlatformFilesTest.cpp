@@ -2,6 +2,8 @@
 // (under Wine here), with names that have no 8-bit form.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -48,6 +50,20 @@ TEST_F(WindowsFilesTest, FoldersAndFilesKeepNamesBeyondLatin1) {
   EXPECT_EQ(input->Size(), 6);
   char buffer[16];
   EXPECT_EQ(std::string(buffer, input->Read(buffer, sizeof buffer)), "line\r\n");
+}
+
+// The package reader seeks in a package and knows it unchanged by its time.
+TEST_F(WindowsFilesTest, ReadingFromAnOffsetAndTheTimeOfTheLastChange) {
+  ASSERT_EQ(platform.MakeFolder(folder), MakeFolderResult::Created);
+  WriteBytes(file, "0123456789");
+  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  auto input = platform.OpenForReading(file);
+  ASSERT_TRUE(input);
+  EXPECT_LT(std::abs(input->ModificationTime() - now), std::int64_t{60} * 1000000000);
+  ASSERT_TRUE(input->Seek(7));
+  char buffer[8];
+  EXPECT_EQ(std::string(buffer, input->Read(buffer, sizeof buffer)), "789");
 }
 
 TEST_F(WindowsFilesTest, MissingParentFolderFailsFolderCreation) {
