@@ -17,8 +17,8 @@
 
 namespace tombal {
 
-bool CountsAsWindows7OrLater(std::uint32_t major, std::uint32_t minor) {
-  return major > 6 || (major == 6 && minor >= 1);
+bool CountsAsWindows7OrLater(std::uint32_t major, std::uint32_t minor, std::uint32_t servicePack) {
+  return major > 6 || (major == 6 && minor > 1) || (major == 6 && minor == 1 && servicePack >= 1);
 }
 
 std::wstring WindowsPlatform::ExecutablePath() {
@@ -33,13 +33,13 @@ void WindowsPlatform::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(milli
 
 // The manifest declares Windows 7 to 11, so the answer is the true version.
 SystemVersion WindowsPlatform::QuerySystemVersion() {
-  OSVERSIONINFOW info{};
+  OSVERSIONINFOEXW info{};
   info.dwOSVersionInfoSize = sizeof info;
   SystemVersion version;
-  if (!GetVersionExW(&info)) return version;
+  if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) return version;
   version.major = info.dwMajorVersion;
   version.minor = info.dwMinorVersion;
-  version.isWindows7OrLater = CountsAsWindows7OrLater(version.major, version.minor);
+  version.isWindows7OrLater = CountsAsWindows7OrLater(version.major, version.minor, info.wServicePackMajor);
   return version;
 }
 

@@ -26,7 +26,8 @@ class WindowsPlatform : public Platform {
   std::optional<std::uint64_t> FreeSpace(const std::wstring& folder) override;
 };
 
-// Windows 7 is version 6.1; the service pack does not count.
-bool CountsAsWindows7OrLater(std::uint32_t major, std::uint32_t minor);
+// The updates that need it need Windows 7 SP1 (version 6.1 with service pack
+// 1), as the texts tell the user; later versions count whatever their pack.
+bool CountsAsWindows7OrLater(std::uint32_t major, std::uint32_t minor, std::uint32_t servicePack);
 
 }  // namespace tombal

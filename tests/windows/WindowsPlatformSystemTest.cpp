@@ -62,13 +62,15 @@ TEST(WindowsRegistryTest, InstallPathsOfTheProductKey) {
   EXPECT_EQ(paths.InstallPathData, L"C:\\TOMBAL\\Daten \u00DC\\");
 }
 
-TEST(WindowsVersionTest, Windows7IsVersion6Point1WhateverTheServicePack) {
+TEST(WindowsVersionTest, Windows7CountsFromServicePack1) {
   const struct {
-    std::uint32_t major, minor;
+    std::uint32_t major, minor, servicePack;
     bool windows7OrLater;
-  } cases[] = {{5, 1, false}, {6, 0, false}, {6, 1, true}, {6, 2, true}, {6, 3, true}, {10, 0, true}, {0, 0, false}};
+  } cases[] = {{5, 1, 3, false}, {6, 0, 2, false}, {6, 1, 0, false}, {6, 1, 1, true}, {6, 2, 0, true},
+               {6, 3, 0, true},  {10, 0, 0, true}, {0, 0, 0, false}};
   for (const auto& c : cases) {
-    EXPECT_EQ(CountsAsWindows7OrLater(c.major, c.minor), c.windows7OrLater) << c.major << "." << c.minor;
+    EXPECT_EQ(CountsAsWindows7OrLater(c.major, c.minor, c.servicePack), c.windows7OrLater)
+        << c.major << "." << c.minor << " SP" << c.servicePack;
   }
 }
 
