@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds, and runs every test (unit and end to end).
+# Sets up a fresh Debian 12 machine, builds both targets, and runs every test:
+# Linux unit and end-to-end tests, the Debug build's run, and the Windows
+# build's tests under Wine (extra arguments go to the Linux ctest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install_deps.sh
 bash tools/build.sh
-cd build
-ctest --output-on-failure -j2 "$@"
+(cd build && ctest --output-on-failure -j2 "$@")
+bash tools/check_debug_build.sh
+bash tools/test_windows.sh
