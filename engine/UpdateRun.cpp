@@ -7,7 +7,10 @@ UpdateRun::UpdateRun(Platform& platform, UpdateKeys keys)
       keys_(std::move(keys)),
       reader_(platform),
       executor_(platform, paths_, log_, window_),
-      rollback_(platform, paths_, log_, window_) {}
+      rollback_(platform, paths_, log_, window_),
+      journal_(platform, paths_.InstallPathData) {
+  executor_.RecordChangesIn(journal_);
+}
 
 void UpdateRun::AttachWindow(WindowOperations* frame) {
   window_.Attach(frame);
