@@ -142,6 +142,48 @@ class CrashSweep : public ::testing::Test {
     return sweep;
   }
 
+  // Crashes the attempt at each of its mutating calls, then the recovery at
+  // each of its own; the recovery after that puts the state back all the same.
+  long SweepRecovery(bool lastStepFails) {
+    MemoryPlatform reference;
+    InstallProduct(reference);
+    const MemoryPlatform::Tree before = State(reference);
+    WindowRecorder ignored;
+    Run(reference, ignored);
+    const MemoryPlatform::Tree clean = State(reference);
+
+    long crashPoints = 0;
+    for (long k = 1;; ++k) {
+      MemoryPlatform probe;
+      InstallProduct(probe);
+      if (lastStepFails) FailLastStep(probe);
+      probe.CrashAt(k);
+      try {
+        Run(probe, ignored);
+        break;  // k is beyond the attempt's last mutating call
+      } catch (const SimulatedCrash&) {
+      }
+      probe.Restart();
+      const auto afterCrash = probe.Copy();
+      Recover(probe, ignored);
+      const long recoveryCalls = probe.mutatingCalls();
+      for (long j = 1; j <= recoveryCalls; ++j) {
+        SCOPED_TRACE("crash at mutating call " + std::to_string(k) + ", then in recovery at " + std::to_string(j));
+        const auto platform = afterCrash->Copy();
+        platform->CrashAt(j);
+        EXPECT_THROW(Recover(*platform, ignored), SimulatedCrash);
+        platform->Restart();
+        WindowRecorder recovery;
+        EXPECT_EQ(Recover(*platform, recovery), 0);
+        const MemoryPlatform::Tree recovered = State(*platform);
+        if (recovered != clean) EXPECT_EQ(recovered, before);
+        ++crashPoints;
+        if (::testing::Test::HasFailure()) return crashPoints;
+      }
+    }
+    return crashPoints;
+  }
+
   TempDir dir;
   std::wstring data = FromUtf8(dir.Join("data/"));
   std::wstring prg = FromUtf8(dir.Join("prg/"));
@@ -162,6 +204,14 @@ TEST_F(CrashSweep, AnUpdateCutShortAtAnyPointIsUndoneOrCompleteAndThenInstalled)
   EXPECT_LT(sweep.completeAfterRecovery, sweep.crashPoints / 4);
   std::printf("crash points of the succeeding update: %ld, complete after recovery: %ld\n", sweep.crashPoints,
               sweep.completeAfterRecovery);
+}
+
+TEST_F(CrashSweep, ARecoveryCutShortAtAnyPointIsRecoveredByTheNextStart) {
+  const long failing = SweepRecovery(true);
+  const long succeeding = SweepRecovery(false);
+  EXPECT_GT(failing, 0);
+  EXPECT_GT(succeeding, 0);
+  std::printf("crash points in recoveries: %ld (failing update), %ld (succeeding update)\n", failing, succeeding);
 }
 
 }  // namespace

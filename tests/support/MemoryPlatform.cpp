@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "platform/TemporaryFileName.h"
 
@@ -97,6 +98,24 @@ class MemoryOutputFile : public OutputFile {
 MemoryPlatform::MemoryPlatform() : root_(std::make_shared<Inode>()) { root_->isFolder = true; }
 
 MemoryPlatform::~MemoryPlatform() = default;
+
+std::unique_ptr<MemoryPlatform> MemoryPlatform::Copy() const {
+  auto copy = std::make_unique<MemoryPlatform>();
+  copy->registry = registry;
+  copy->failCreating_ = failCreating_;
+  std::map<const Inode*, InodePtr> copies;
+  std::function<InodePtr(const InodePtr&)> copyOf = [&](const InodePtr& node) {
+    auto& existing = copies[node.get()];
+    if (existing) return existing;
+    existing = std::make_shared<Inode>(*node);
+    InodePtr result = existing;
+    for (auto* entries : {&result->entries, &result->syncedEntries})
+      for (auto& [name, child] : *entries) child = copyOf(child);
+    return result;
+  };
+  copy->root_ = copyOf(root_);
+  return copy;
+}
 
 void MemoryPlatform::AddFolder(const std::wstring& path) {
   std::wstring prefix;

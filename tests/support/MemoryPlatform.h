@@ -34,6 +34,8 @@ class MemoryPlatform : public Platform {
 
   MemoryPlatform();
   ~MemoryPlatform() override;
+  // A platform with a copy of this one's files, durable and not, and its registry.
+  std::unique_ptr<MemoryPlatform> Copy() const;
 
   // Durable at once.
   void AddFolder(const std::wstring& path);
