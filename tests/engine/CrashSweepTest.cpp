@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/RunUpdate.h"
 #include "engine/UpdateRun.h"
 #include "platform/TextConversion.h"
-#include "tests/support/MemoryPlatform.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/WindowRecorder.h"
-#include "tests/support/ZipPackage.h"
+#include "tests/engine/MemoryProduct.h"
 
 namespace tombal::testing {
 namespace {
@@ -27,66 +22,15 @@ const char* const kScript =
     "<execute><file>%sys%\\tools\\setup.exe /S</file></execute>"
     "<add><file>%usr%\\late.dat</file></add>";
 
-class CrashSweep : public ::testing::Test {
+const std::wstring kRecoveredLine = L"\r\nThe last update was interrupted. Restoring the previous state ... ok\r\n";
+
+class CrashSweep : public MemoryProduct {
  protected:
   void SetUp() override {
-    // The package reader reads the real file, the rest of the engine the
-    // platform's copy at the same path.
-    std::filesystem::create_directories(dir.Join("data/Update/Packages"));
-    MakeZipPackage(dir.Join("data/Update/Packages/u11.zip"),
-                   {{"update_script.vmq", kScript},
-                    {"user/newdir/new.dat", "new data"},
-                    {"system/main.bin", "new main program"},
-                    {"user/maps/keep.map", "new keep map"},
-                    {"user/late.dat", "late data"}});
-    package = ReadFileBytes(dir.Join("data/Update/Packages/u11.zip"));
-  }
-
-  void InstallProduct(MemoryPlatform& platform) const {
-    platform.registry = {{L"InstallPathPrg", prg}, {L"InstallPathData", data}};
-    platform.AddFile(data + L"Update\\Update.ini",
-                     "version=10\r\ntextindex=3\r\ntext=Update 10\r\nserver=updates\r\nproxy=\r\nport=80\r\n", 0600);
-    platform.AddFile(data + L"Update\\Packages\\u11.zip", package);
-    platform.AddFolder(data + L"Update\\Logs");
-    platform.AddFile(prg + L"main.bin", "old main program", 0755);
-    platform.AddFile(prg + L"tools\\setup.exe", "setup", 0755);
-    platform.AddFile(data + L"maps\\keep.map", "old keep map", 0640);
-    platform.AddFile(data + L"maps\\old.map", "old map", 0600);
-    platform.AddFile(data + L"olddir\\gone.txt", "gone", 0644);
-  }
-
-  // The stages of a run that touch the disk, in RunUpdate's order; the
-  // version list is left out: the update is given.
-  int Run(MemoryPlatform& platform, WindowRecorder& window) const {
-    UpdateRun run(platform);
-    run.AttachWindow(&window);
-    run.ReadInstallPaths();
-    run.QuerySystemVersion();
-    if (run.RecoverInterruptedUpdate() != 0) return RunAborted;
-    run.ReadLocalConfig();
-    if (run.GetLocalConfig().version >= 11) return RunDone;
-    const VersionEntry entry{11, static_cast<std::int32_t>(package.size()), L"Update 11", L"u11.zip"};
-    const int result = run.InstallUpdate(entry);
-    run.log().CloseLog();
-    return result;
-  }
-
-  int Recover(MemoryPlatform& platform, WindowRecorder& window) const {
-    UpdateRun run(platform);
-    run.AttachWindow(&window);
-    run.ReadInstallPaths();
-    run.QuerySystemVersion();
-    return run.RecoverInterruptedUpdate();
-  }
-
-  // Everything but the logs and the script file, which a later run writes anew.
-  MemoryPlatform::Tree State(const MemoryPlatform& platform) const {
-    MemoryPlatform::Tree tree = platform.Snapshot();
-    const std::wstring update = FromUtf8(dir.Join("data/Update/"));
-    std::erase_if(tree, [&](const auto& node) {
-      return node.first.rfind(update + L"Logs/", 0) == 0 || node.first == update + L"update_script.vmq";
-    });
-    return tree;
+    PublishPackage(kScript, {{"user/newdir/new.dat", "new data"},
+                             {"system/main.bin", "new main program"},
+                             {"user/maps/keep.map", "new keep map"},
+                             {"user/late.dat", "late data"}});
   }
 
   void FailLastStep(MemoryPlatform& platform) const { platform.FailCreating(data + L"late.dat"); }
@@ -125,6 +69,7 @@ class CrashSweep : public ::testing::Test {
 
       WindowRecorder recovery;
       EXPECT_EQ(Recover(platform, recovery), 0);
+      EXPECT_TRUE(recovery.texts.empty() || recovery.Transcript() == kRecoveredLine) << ToUtf8(recovery.Transcript());
       const MemoryPlatform::Tree recovered = State(platform);
       if (recovered == clean) {
         ++sweep.completeAfterRecovery;
@@ -132,9 +77,16 @@ class CrashSweep : public ::testing::Test {
         EXPECT_EQ(recovered, before);
       }
 
+      if (lastStepFails) {
+        // The next attempt fails again: its rollback brings back the
+        // original bytes, never those of the attempt that was cut short.
+        WindowRecorder failing;
+        EXPECT_EQ(Run(platform, failing), InstallAborted);
+        EXPECT_EQ(Product(State(platform)), Product(before));
+      }
       platform.ClearFaults();
       WindowRecorder following;
-      Run(platform, following);
+      EXPECT_EQ(Run(platform, following), InstallOk);
       EXPECT_EQ(State(platform), clean);
       ++sweep.crashPoints;
       if (::testing::Test::HasFailure()) break;
@@ -176,7 +128,9 @@ class CrashSweep : public ::testing::Test {
         WindowRecorder recovery;
         EXPECT_EQ(Recover(*platform, recovery), 0);
         const MemoryPlatform::Tree recovered = State(*platform);
-        if (recovered != clean) EXPECT_EQ(recovered, before);
+        if (recovered != clean) {
+          EXPECT_EQ(recovered, before);
+        }
         ++crashPoints;
         if (::testing::Test::HasFailure()) return crashPoints;
       }
@@ -184,10 +138,6 @@ class CrashSweep : public ::testing::Test {
     return crashPoints;
   }
 
-  TempDir dir;
-  std::wstring data = FromUtf8(dir.Join("data/"));
-  std::wstring prg = FromUtf8(dir.Join("prg/"));
-  std::string package;
 };
 
 TEST_F(CrashSweep, AFailingUpdateCutShortAtAnyPointIsUndoneAndThenInstalled) {

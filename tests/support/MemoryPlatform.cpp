@@ -254,7 +254,8 @@ std::unique_ptr<InputFile> MemoryPlatform::OpenForReading(const std::wstring& pa
 }
 
 std::unique_ptr<OutputFile> MemoryPlatform::CreateForWriting(const std::wstring& path, OutputFile::Kind kind) {
-  if (failCreating_.count(Canonical(path))) return nullptr;
+  if (auto fault = failCreating_.find(Canonical(path)); fault != failCreating_.end() && fault->second-- <= 0)
+    return nullptr;
   std::wstring name;
   InodePtr parent = Parent(path, name);
   InodePtr existing = Find(path);

@@ -49,8 +49,9 @@ class MemoryPlatform : public Platform {
   long mutatingCalls() const { return calls_; }
   bool crashed() const { return crashed_; }
   void Restart();
-  // Creating this file fails, as a full disk would make it.
-  void FailCreating(const std::wstring& path) { failCreating_.insert(Canonical(path)); }
+  // Creating this file fails, as a full disk would make it, once it has been
+  // created `succeedFirst` times.
+  void FailCreating(const std::wstring& path, int succeedFirst = 0) { failCreating_[Canonical(path)] = succeedFirst; }
   void ClearFaults() { failCreating_.clear(); }
 
   std::map<std::wstring, std::wstring> registry;
@@ -95,7 +96,7 @@ class MemoryPlatform : public Platform {
   long crashAt_ = 0;
   bool crashed_ = false;
   int temporaryCounter_ = 0;
-  std::set<std::wstring> failCreating_;
+  std::map<std::wstring, int> failCreating_;
 };
 
 }  // namespace tombal::testing
