@@ -10,6 +10,7 @@ UpdateRun::UpdateRun(Platform& platform, UpdateKeys keys)
       rollback_(platform, paths_, log_, window_),
       journal_(platform, paths_.InstallPathData) {
   executor_.RecordChangesIn(journal_);
+  log_.UseFilesOf(platform);
 }
 
 void UpdateRun::AttachWindow(WindowOperations* frame) {

@@ -2,6 +2,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ class MemoryPlatform : public Platform {
     std::string bytes;
     unsigned mode = 0;
     bool operator==(const Node&) const = default;
+    friend void PrintTo(const Node& node, std::ostream* out) {
+      if (node.isFolder) *out << "folder";
+      else *out << "file \"" << node.bytes << "\" mode " << std::oct << node.mode << std::dec;
+    }
   };
   using Tree = std::map<std::wstring, Node>;  // path with '/' -> node
 
