@@ -79,6 +79,7 @@ class MemoryPlatform : public Platform {
   bool RenameFile(const std::wstring& from, const std::wstring& to) override;
   bool SyncFolder(const std::wstring& path) override;
   std::vector<FolderEntry> ListFolder(const std::wstring& path) override;
+  std::optional<std::uint64_t> FreeSpace(const std::wstring&) override { return std::nullopt; }
 
   // For the files this platform hands out.
   struct Inode;
