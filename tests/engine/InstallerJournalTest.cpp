@@ -49,6 +49,11 @@ TEST_F(InstallerJournalTest, UnwritableJournalStopsTheUpdateBeforeTheChangeItWou
        "Error: Couldn't write the update journal\r\nRollback required and starting at the last step\r\n"},
       {"undo store folder not recorded", 6, failedWriting + rolledBack,
        "Error: Couldn't write the update journal\r\nRollback required and starting at the last step\r\n"},
+      {"undo copy not recorded", 9, failedWriting + rolledBack,
+       "Error: Couldn't write the update journal\r\nRollback required and starting at the last step\r\n"},
+      {"durable undo copy not recorded", 10, failedWriting + rolledBack,
+       "Undo file written: " + ToUtf8(data) + "Update\\Undo\\11\\system\\main.bin\r\n"
+       "Error: Couldn't write the update journal\r\nRollback required and starting at the last step\r\n"},
       {"configuration not recorded", 11, rolledBack,
        "Updating configuration data\r\nCouldn't update configuration data. Rolling back the whole update\r\n"},
   };
