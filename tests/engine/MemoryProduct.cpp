@@ -1,7 +1,5 @@
 #include "tests/engine/MemoryProduct.h"
 
-#include <filesystem>
-
 #include "engine/RunUpdate.h"
 #include "engine/UpdateRun.h"
 #include "platform/TextConversion.h"
@@ -12,11 +10,10 @@ namespace tombal::testing {
 void MemoryProduct::PublishPackage(const std::string& script, const std::map<std::string, std::string>& files) {
   data = FromUtf8(dir.Join("data/"));
   prg = FromUtf8(dir.Join("prg/"));
-  std::filesystem::create_directories(dir.Join("data/Update/Packages"));
   auto entries = files;
   entries["update_script.vmq"] = script;
-  MakeZipPackage(dir.Join("data/Update/Packages/u11.zip"), entries);
-  package = ReadFileBytes(dir.Join("data/Update/Packages/u11.zip"));
+  MakeZipPackage(dir.Join("u11.zip"), entries);
+  package = ReadFileBytes(dir.Join("u11.zip"));
 }
 
 void MemoryProduct::InstallProduct(MemoryPlatform& platform) const {

@@ -11,8 +11,7 @@
 namespace tombal::testing {
 
 // A product installed on a MemoryPlatform, with update 11 in its package
-// folder. The package reader still reads the real file, so a real copy of
-// the package lies at the same path.
+// folder.
 //   prg/main.bin (0755), prg/tools/setup.exe, data/maps/keep.map (0640),
 //   data/maps/old.map (0600), data/olddir/gone.txt, data/Update/Update.ini
 //   (version 10, 0600)

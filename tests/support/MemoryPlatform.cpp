@@ -12,6 +12,7 @@ struct MemoryPlatform::Inode {
   bool isFolder = false;
   std::string bytes, syncedBytes;
   unsigned mode = 0644, syncedMode = 0644;
+  std::int64_t modified = 0;  // a stamp that changes with every write
   std::map<std::wstring, InodePtr> entries, syncedEntries;
 };
 
@@ -36,21 +37,29 @@ std::vector<std::wstring> Components(const std::wstring& path) {
 
 class MemoryInputFile : public InputFile {
  public:
-  MemoryInputFile(std::string bytes, unsigned mode) : bytes_(std::move(bytes)), mode_(mode) {}
+  MemoryInputFile(std::string bytes, unsigned mode, std::int64_t modified)
+      : bytes_(std::move(bytes)), mode_(mode), modified_(modified) {}
   std::size_t Read(char* buffer, std::size_t size) override {
     const std::size_t count = std::min(size, bytes_.size() - position_);
     std::copy_n(bytes_.data() + position_, count, buffer);
     position_ += count;
     return count;
   }
+  bool Seek(std::int64_t offset) override {
+    if (offset < 0 || static_cast<std::size_t>(offset) > bytes_.size()) return false;
+    position_ = static_cast<std::size_t>(offset);
+    return true;
+  }
   bool Failed() const override { return false; }
   std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
   unsigned Mode() const override { return mode_; }
+  std::int64_t ModificationTime() const override { return modified_; }
 
  private:
   std::string bytes_;
   std::size_t position_ = 0;
   unsigned mode_;
+  std::int64_t modified_;
 };
 
 // Each step of a commit that a real system takes one by one is a mutating
@@ -67,6 +76,7 @@ class MemoryOutputFile : public OutputFile {
   bool Write(const char* data, std::size_t size) override {
     if (!platform_.Mutate()) return false;
     file_->bytes.append(data, size);
+    platform_.Touch(file_);
     return true;
   }
   bool Flush() override { return true; }
@@ -132,6 +142,7 @@ void MemoryPlatform::AddFile(const std::wstring& path, const std::string& bytes,
   auto file = std::make_shared<Inode>();
   file->bytes = file->syncedBytes = bytes;
   file->mode = file->syncedMode = mode;
+  Touch(file);
   std::wstring name;
   if (auto parent = Parent(path, name); parent && parent->entries.count(name)) parent->entries.erase(name);
   AddNode(path, file);
@@ -200,6 +211,8 @@ bool MemoryPlatform::Mutate() {
   return true;
 }
 
+void MemoryPlatform::Touch(const InodePtr& file) { file->modified = ++modifications_; }
+
 void MemoryPlatform::SyncFile(const InodePtr& file) {
   file->syncedBytes = file->bytes;
   file->syncedMode = file->mode;
@@ -250,7 +263,7 @@ bool MemoryPlatform::ReadRegistryValue(const std::wstring&, const std::wstring& 
 std::unique_ptr<InputFile> MemoryPlatform::OpenForReading(const std::wstring& path) {
   InodePtr node = Find(path);
   if (!node || node->isFolder) return nullptr;
-  return std::make_unique<MemoryInputFile>(node->bytes, node->mode);
+  return std::make_unique<MemoryInputFile>(node->bytes, node->mode, node->modified);
 }
 
 std::unique_ptr<OutputFile> MemoryPlatform::CreateForWriting(const std::wstring& path, OutputFile::Kind kind) {
@@ -266,6 +279,7 @@ std::unique_ptr<OutputFile> MemoryPlatform::CreateForWriting(const std::wstring&
       parent->entries[name] = existing;
     }
     if (kind == OutputFile::Kind::Direct) existing->bytes.clear();
+    Touch(existing);
     return std::make_unique<MemoryOutputFile>(*this, existing, kind, path, path);
   }
   char random[8];

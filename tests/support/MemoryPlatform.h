@@ -21,8 +21,7 @@ struct SimulatedCrash : std::exception {};
 // program can be stopped at its k-th mutating call; Restart then forgets
 // everything that was not durable, as a power cut would.
 //
-// Paths are split at '\' and '/'; the package reader of the engine still
-// reads real files, so tests keep a real copy of a package at the same path.
+// Paths are split at '\' and '/'.
 class MemoryPlatform : public Platform {
  public:
   struct Node {
@@ -87,6 +86,7 @@ class MemoryPlatform : public Platform {
   // Counts one mutating call; false once crashed (the call does nothing).
   bool Mutate();
   void SyncFile(const InodePtr& file);
+  void Touch(const InodePtr& file);
   bool MoveEntry(const std::wstring& from, const std::wstring& to);
   void DiscardTemporary(const std::wstring& path);
 
@@ -102,6 +102,8 @@ class MemoryPlatform : public Platform {
   long crashAt_ = 0;
   bool crashed_ = false;
   int temporaryCounter_ = 0;
+  // Unique in the process, as the package reader caches by path, size and time.
+  inline static std::int64_t modifications_ = 0;
   std::map<std::wstring, int> failCreating_;
 };
 
