@@ -24,6 +24,8 @@ class WindowsPlatform : public Platform {
   bool DeleteFile(const std::wstring& path) override;
   bool RenameFile(const std::wstring& from, const std::wstring& to) override;
   std::optional<std::uint64_t> FreeSpace(const std::wstring& folder) override;
+  bool SyncFolder(const std::wstring& path) override;
+  std::vector<FolderEntry> ListFolder(const std::wstring& path) override;
 };
 
 // Windows 7 is version 6.1; the service pack does not count.
