@@ -240,7 +240,7 @@ void MemoryPlatform::Restart() {
   crashAt_ = 0;
 }
 
-StartedProgram MemoryPlatform::StartProgram(const std::wstring& path, const std::wstring& parameters) {
+StartedProgram MemoryPlatform::StartProgram(const std::wstring& path, const std::wstring& parameters, ProgramWait) {
   StartedProgram program;
   if (!Mutate()) return program;
   starts.push_back(path + L" " + parameters);

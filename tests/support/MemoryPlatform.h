@@ -65,7 +65,7 @@ class MemoryPlatform : public Platform {
   bool IsUserAnAdmin() override { return true; }
   void Sleep(int) override {}
   SystemVersion QuerySystemVersion() override { return {6, 1, true}; }
-  StartedProgram StartProgram(const std::wstring& path, const std::wstring& parameters) override;
+  StartedProgram StartProgram(const std::wstring& path, const std::wstring& parameters, ProgramWait wait) override;
   void WaitForProgram(const StartedProgram& program) override;
   bool ReadRegistryValue(const std::wstring& key, const std::wstring& name, std::wstring& value,
                          std::size_t bufferChars) override;
