@@ -51,7 +51,7 @@ class RecoveryRunTest : public RunFixture {
 TEST_F(RecoveryRunTest, InterruptedUpdateIsUndoneInItsOwnLogThenInstalledAgain) {
   WriteJournal(Journal("step 3\r\nundo-copy " + Data() + "Update\\Undo\\11\\user\\never.dat\r\n"));
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
   EXPECT_THAT(window.Transcript(),
               StartsWith(kOpening + kInterrupted + L" ok\r\nRetrieving information from update server ... ok\r\n"));
@@ -79,7 +79,7 @@ TEST_F(RecoveryRunTest, GermanInstallationShowsTheRecoveryInGerman) {
   WriteFileBytes(Data("TOMBAL.INI"), "Sprache=deutsch\r\n");
   WriteJournal(Journal());
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
   EXPECT_THAT(window.Transcript(),
               StartsWith(L"Online Update Version: 1.3\r\nDer Update Vorgang wird vorbereitet ...\r\n"
@@ -110,7 +110,7 @@ TEST_F(RecoveryRunTest, FailedRecoveryStopsTheRunAndKeepsTheJournal) {
     WindowRecorder caseWindow;
     testCase.arrange(*this);
 
-    EXPECT_EQ(RunUpdate(platform, &caseWindow), RunAborted);
+    EXPECT_EQ(RunUpdate(platform, &caseWindow, {}), RunAborted);
 
     EXPECT_EQ(caseWindow.Transcript(), kOpening + kInterrupted + L" failed\r\n");
     EXPECT_TRUE(server.Requests().empty());
@@ -126,7 +126,7 @@ TEST_F(RecoveryRunTest, JournalOfAWrittenConfigurationOnlyGoes) {
   WriteUpdateIni(11, "Update 11");
   WriteJournal(Journal("config-saved version=10\r\nconfig-written \r\n"));
 
-  EXPECT_EQ(RunUpdate(platform, &window), RunDone);
+  EXPECT_EQ(RunUpdate(platform, &window, {}), RunDone);
 
   EXPECT_THAT(window.Transcript(), StartsWith(kOpening + kInterrupted + L" ok\r\n"));
   EXPECT_THAT(window.Transcript(), HasSubstr(L"None\r\n"));
