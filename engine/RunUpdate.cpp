@@ -63,6 +63,8 @@ int RunUpdate(Platform& platform, WindowOperations* frame, const UpdateKeys& key
   window.AddText(Msg(MsgProgramVersion));
   window.AddText(Msg(MsgPreparing));
   platform.Sleep(6000);
+  // After the wait, when the launcher has ended: recovery may restore its file.
+  if (run.RecoverInterruptedUpdate() != 0) return RunAborted;
 
   if (run.ReadLocalConfig() != 0) {
     window.AddText(Msg(MsgErrConfigDamaged));

@@ -4,6 +4,7 @@
 #include "ui/MessageCatalogue.h"
 #include "crypto/Sha256.h"
 #include "engine/HashingSink.h"
+#include "engine/Leftovers.h"
 #include "engine/PackageName.h"
 #include "formats/HexDigest.h"
 #include "engine/UpdateRun.h"
@@ -46,6 +47,7 @@ int UpdateRun::InstallUpdate(const VersionEntry& entry) {
   if (keys_.required && !ParseSha256Hex(entry.sha256))
     return RefuseBeforeDownload(entry, L"Error: The signed version list gives no SHA-256 for this package.");
 
+  RemoveLeftoversOfFormerRuns();
   downloader_.SetPath(PackageServerPath(entry.data));
   platform_.MakeFolder(data + L"Update\\Packages");
   const std::wstring packagePath = data + L"Update\\Packages\\" + entry.data;
@@ -56,9 +58,20 @@ int UpdateRun::InstallUpdate(const VersionEntry& entry) {
   UpdateScript script;
   if (ReadScript(packagePath, script) != 0) return InstallAborted;
 
+  if (!journal_.Begin(entry.version, entry.name)) {
+    ReportInstallFailure(MsgErrWriteFile);
+    log_.WriteLog(L"Error: Update journal couldn't be written.");
+    return InstallAborted;
+  }
   log_.WriteLog(L"\r\nProcessing update steps...\r\n--------------------------\r\n");
   bool restart = false;
   for (std::size_t index = 0; index < script.steps.size(); ++index) {
+    if (!journal_.StepStarts(index + 1)) {
+      ReportInstallFailure(MsgErrWriteFile);
+      log_.WriteLog(L"Error: Couldn't write the update journal\r\n");
+      log_.WriteLog(L"Rollback required and starting at the last step\r\n");
+      return RollBack(script.steps, index, entry.version);
+    }
     int result = executor_.ExecuteStep(script.steps[index], packagePath, entry.version);
     if (result == StepFailedAfterWrite) {
       log_.WriteLog(L"Rollback required and starting at this step\r\n");
@@ -72,10 +85,14 @@ int UpdateRun::InstallUpdate(const VersionEntry& entry) {
   }
 
   log_.WriteLog(L"Updating configuration data\r\n");
-  if (WriteLocalConfig(entry.version, entry.name) != 0) {
+  if (!journal_.ConfigWillBeWritten() || WriteLocalConfig(entry.version, entry.name) != 0) {
     log_.WriteLog(L"Couldn't update configuration data. Rolling back the whole update\r\n");
     return RollBack(script.steps, script.steps.size(), entry.version);
   }
+  // Once the configuration is durable the update is complete; a journal that
+  // could not be finished is finished by the next start.
+  journal_.ConfigWritten();
+  journal_.Finish();
   window_.AddText(Msg(MsgOk));
   return restart ? InstallRestartRequired : InstallOk;
 }
@@ -200,8 +217,19 @@ int UpdateRun::RollBack(const std::vector<UpdateStep>& steps, std::size_t stepsT
   log_.WriteLog(L"\r\nRollback started...\r\n-------------------\r\n");
   for (std::size_t index = stepsToUndo; index > 0; --index) rollback_.UndoStep(steps[index - 1], version);
   log_.WriteLog(L"\r\nRollback successful\r\n");
+  journal_.Finish();
   window_.AddText(Msg(MsgOk));
   return InstallAborted;
+}
+
+// Temporary files that a crash left where no journal names them: beside
+// Update.ini, the script and the journal, among the packages and in the undo
+// store.
+void UpdateRun::RemoveLeftoversOfFormerRuns() {
+  const std::wstring update = paths_.InstallPathData + L"Update\\";
+  RemoveLeftovers(platform_, update);
+  RemoveLeftovers(platform_, update + L"Packages");
+  RemoveLeftoversBelow(platform_, update + L"Undo");
 }
 
 }  // namespace tombal

@@ -7,7 +7,11 @@ UpdateRun::UpdateRun(Platform& platform, UpdateKeys keys)
       keys_(std::move(keys)),
       reader_(platform),
       executor_(platform, paths_, log_, window_),
-      rollback_(platform, paths_, log_, window_) {}
+      rollback_(platform, paths_, log_, window_),
+      journal_(platform, paths_.InstallPathData) {
+  executor_.RecordChangesIn(journal_);
+  log_.UseFilesOf(platform);
+}
 
 void UpdateRun::AttachWindow(WindowOperations* frame) {
   window_.Attach(frame);

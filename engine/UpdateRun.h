@@ -7,6 +7,7 @@
 #include "engine/ReadInstallPaths.h"
 #include "engine/LocalConfig.h"
 #include "engine/UpdateKeys.h"
+#include "engine/UpdateJournal.h"
 #include "engine/VersionList.h"
 #include "ui/WindowLink.h"
 #include "formats/TagReader.h"
@@ -40,6 +41,9 @@ class UpdateRun {
     return tombal::WriteLocalConfig(platform_, paths_.InstallPathData, version, text);
   }
 
+  // Rolls back an update that a crash cut short, if its journal is there;
+  // 0 when there was none or it is undone, 1 when it could not be undone.
+  int RecoverInterruptedUpdate();
   VersionListResult FetchVersionList();
   int InstallUpdate(const VersionEntry& entry);
 
@@ -59,6 +63,7 @@ class UpdateRun {
   int RollBack(const std::vector<UpdateStep>& steps, std::size_t stepsToUndo, std::int32_t version);
   void ReportInstallFailure(MessageKey error);
   int RefuseBeforeDownload(const VersionEntry& entry, const std::wstring& reason);
+  void RemoveLeftoversOfFormerRuns();
 
   Platform& platform_;
   UpdateKeys keys_;
@@ -73,6 +78,7 @@ class UpdateRun {
   UpdateLog log_;
   StepExecutor executor_;
   StepRollback rollback_;
+  UpdateJournal journal_;
 };
 
 }  // namespace tombal

@@ -45,7 +45,8 @@ int UpdateLog::OpenLog(const std::wstring& path, const std::wstring& updateName,
   file_.reset();
   held_ = true;
   lastWasCarriageReturn_ = false;
-  file_ = OutputFile::Create(ToOsPath(path), OutputFile::Kind::Direct);
+  file_ = platform_ ? platform_->CreateForWriting(path, OutputFile::Kind::Direct)
+                    : OutputFile::Create(ToOsPath(path), OutputFile::Kind::Direct);
   const std::wstring lines[] = {
       FromLatin1(kRule) + L"\r\n",
       L"|  *** Update Log ***\r\n",

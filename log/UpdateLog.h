@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/FileStreams.h"
+#include "platform/Platform.h"
 
 namespace tombal {
 
@@ -17,6 +18,8 @@ class UpdateLog {
   using Clock = std::function<std::tm()>;  // local broken-down time
   UpdateLog();
   explicit UpdateLog(Clock clock);
+  // Files are created through the platform from now on, not directly.
+  void UseFilesOf(Platform& platform) { platform_ = &platform; }
 
   // Closes any previous file, replaces the file at path and writes the header.
   int OpenLog(const std::wstring& path, const std::wstring& updateName, std::uint32_t major, std::uint32_t minor);
@@ -28,6 +31,7 @@ class UpdateLog {
   void Append(const std::wstring& text);
 
   Clock clock_;
+  Platform* platform_ = nullptr;
   bool held_ = false;  // a stream exists, open or closed
   std::unique_ptr<OutputFile> file_;
   bool lastWasCarriageReturn_ = false;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/FileStreams.h"
 
@@ -26,6 +27,11 @@ struct StartedProgram {
 enum class ProgramWait { No, Yes };
 
 enum class MakeFolderResult { Created, AlreadyExists, Failed };
+
+struct FolderEntry {
+  std::wstring name;
+  bool isFolder = false;
+};
 
 // Every system service the updater relies on. The engine calls only this;
 // LinuxPlatform is the product's implementation, tests substitute a fake.
@@ -65,6 +71,12 @@ class Platform {
   // Bytes that may still be written on the file system that holds the
   // folder; none when the system cannot tell.
   virtual std::optional<std::uint64_t> FreeSpace(const std::wstring& folder) = 0;
+  // Makes the folder's entries durable: files created, renamed or deleted in
+  // it and folders made or removed in it survive a power cut from then on.
+  // A replacement (OutputFile::Commit) already does this for its own folder.
+  virtual bool SyncFolder(const std::wstring& path) = 0;
+  // The folder's entries without "." and ".."; empty when it cannot be read.
+  virtual std::vector<FolderEntry> ListFolder(const std::wstring& path) = 0;
 };
 
 }  // namespace tombal

@@ -56,6 +56,8 @@ const Failure kUndoSourceUnreadableForDeleting{
 const Failure kUndoTargetNotWrittenForDeleting{MsgErrDeleteFile, L"Error: Couldn't create undo target file\r\n",
                                                StepFailedUnchanged};
 const Failure kFolderNotCreated{MsgErrCreateFolder, L"Error: Couldn't create folder\r\n", StepFailedUnchanged};
+// Nothing is changed that a crash could not undo.
+const Failure kNotRecorded{MsgErrWriteFile, L"Error: Couldn't write the update journal\r\n", StepFailedUnchanged};
 
 int Fail(WindowOperations& window, UpdateLog& log, const Failure& failure) {
   window.AddText(Msg(MsgFailed));
@@ -128,12 +130,15 @@ StepExecutor::EarlyResult StepExecutor::RunProgram(const StepPaths& paths) {
 StepExecutor::EarlyResult StepExecutor::WriteFile(const StepPaths& paths, const std::wstring& packagePath) {
   log_.WriteLog(L"Dest: " + paths.fullPath + L"\r\n");
   if (FileExists(platform_, paths.fullPath)) {
-    switch (WriteUndoCopy(platform_, log_, paths_.InstallPathData, paths, UndoVariant::ForWriting)) {
+    switch (WriteUndoCopy(platform_, log_, *recorder_, paths_.InstallPathData, paths, UndoVariant::ForWriting)) {
       case UndoCopyResult::SourceUnreadable: return Fail(window_, log_, kUndoSourceUnreadableForWriting);
       case UndoCopyResult::FolderNotCreated:
       case UndoCopyResult::TargetNotWritten: return Fail(window_, log_, kUndoTargetNotWrittenForWriting);
+      case UndoCopyResult::NotRecorded: return Fail(window_, log_, kNotRecorded);
       case UndoCopyResult::Written: break;
     }
+  } else if (!recorder_->FileWillBeAdded(paths.fullPath)) {
+    return Fail(window_, log_, kNotRecorded);
   }
   switch (ExtractFromPackage(platform_, log_, packagePath, paths.entryName, paths.fullPath)) {
     case ExtractOk: break;
@@ -150,10 +155,11 @@ StepExecutor::EarlyResult StepExecutor::DeleteFile(const StepPaths& paths) {
     log_.WriteLog(L"File does not exist\r\n");
     return std::nullopt;
   }
-  switch (WriteUndoCopy(platform_, log_, paths_.InstallPathData, paths, UndoVariant::ForDeleting)) {
+  switch (WriteUndoCopy(platform_, log_, *recorder_, paths_.InstallPathData, paths, UndoVariant::ForDeleting)) {
     case UndoCopyResult::FolderNotCreated: return Fail(window_, log_, kUndoFolderNotCreated);
     case UndoCopyResult::SourceUnreadable: return Fail(window_, log_, kUndoSourceUnreadableForDeleting);
     case UndoCopyResult::TargetNotWritten: return Fail(window_, log_, kUndoTargetNotWrittenForDeleting);
+    case UndoCopyResult::NotRecorded: return Fail(window_, log_, kNotRecorded);
     case UndoCopyResult::Written: break;
   }
   return RemoveWithRetries([&] { return platform_.DeleteFile(paths.fullPath); }, L"Retry remove file\r\n",
@@ -165,6 +171,7 @@ StepExecutor::EarlyResult StepExecutor::CreateFolder(const StepPaths& paths) {
     log_.WriteLog(L"Using existing folder\r\n");
     return std::nullopt;
   }
+  if (!recorder_->FolderWillBeMade(paths.fullPath)) return Fail(window_, log_, kNotRecorded);
   if (platform_.MakeFolder(paths.fullPath) != MakeFolderResult::Created) return Fail(window_, log_, kFolderNotCreated);
   log_.WriteLog(L"Created folder\r\n");
   return std::nullopt;
@@ -175,6 +182,7 @@ StepExecutor::EarlyResult StepExecutor::DeleteFolder(const StepPaths& paths) {
     log_.WriteLog(L"Folder does not exist\r\n");
     return std::nullopt;
   }
+  if (!recorder_->FolderWillBeRemoved(paths.fullPath)) return Fail(window_, log_, kNotRecorded);
   return RemoveWithRetries([&] { return platform_.RemoveFolder(paths.fullPath); }, L"Retry remove folder\r\n",
                            L"Error: Couldn't delete folder, proceeding anyway\r\n", L"Folder removed\r\n");
 }

@@ -9,6 +9,7 @@
 #include "formats/UpdateScript.h"
 #include "log/UpdateLog.h"
 #include "platform/Platform.h"
+#include "steps/ChangeRecorder.h"
 #include "steps/StepPaths.h"
 
 namespace tombal {
@@ -24,6 +25,8 @@ class StepExecutor {
   StepExecutor(Platform& platform, const InstallPaths& paths, UpdateLog& log, WindowOperations& window)
       : platform_(platform), paths_(paths), log_(log), window_(window) {}
   int ExecuteStep(const UpdateStep& step, const std::wstring& packagePath, std::int32_t version);
+  // Where each change is recorded before it is made; none by default.
+  void RecordChangesIn(ChangeRecorder& recorder) { recorder_ = &recorder; }
 
  private:
   // An action either ends the step with a result at once, or (nullopt) goes on
@@ -43,6 +46,8 @@ class StepExecutor {
   const InstallPaths& paths_;
   UpdateLog& log_;
   WindowOperations& window_;
+  ChangeRecorder noRecorder_;
+  ChangeRecorder* recorder_ = &noRecorder_;
 };
 
 }  // namespace tombal

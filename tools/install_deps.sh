@@ -7,7 +7,7 @@ packages=(
   libgcrypt20-dev libgcrypt-mingw-w64-dev minisign
   xclip
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick inotify-tools
   nginx-light tinyproxy zip unzip curl python3 util-linux procps iproute2 time
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev googletest
   wine64 wine fonts-wine

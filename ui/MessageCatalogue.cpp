@@ -75,6 +75,8 @@ constexpr Texts kTexts[] = {
     {MsgExecutionOf, L"\r\nExecution of:\r\n", L"\r\nAusführung von:\r\n"},
     {MsgErrUpdateUnverified, L"Error: Update information could not be verified.\r\n",
      L"Fehler: Die Update Informationen konnten nicht verifiziert werden.\r\n"},
+    {MsgInterruptedUpdate, L"\r\nThe last update was interrupted. Restoring the previous state ...",
+     L"\r\nDas letzte Update wurde unterbrochen. Der vorherige Zustand wird wiederhergestellt ..."},
 };
 static_assert(std::size(kTexts) == MessageKeyCount);
 

@@ -44,6 +44,7 @@ enum MessageKey {
   MsgWindows7Required,
   MsgExecutionOf,
   MsgErrUpdateUnverified,  // a signed build: the version list's signature failed
+  MsgInterruptedUpdate,
   MessageKeyCount
 };
 

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/TemporaryFileName.h"
+#include "platform/TextConversion.h"
+
 namespace tombal {
 
 std::unique_ptr<InputFile> InputFile::Open(const OsPath& osPath) {
@@ -21,7 +24,9 @@ std::unique_ptr<InputFile> InputFile::Open(const OsPath& osPath) {
   return std::unique_ptr<InputFile>(new InputFile(file, info.st_size, info.st_mode & 07777, modified));
 }
 
-InputFile::~InputFile() { std::fclose(file_); }
+InputFile::~InputFile() {
+  if (file_) std::fclose(file_);
+}
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
   std::size_t got = std::fread(buffer, 1, size, file_);
@@ -58,6 +63,16 @@ std::string FinalLinkTarget(std::string path) {
   return path;
 }
 
+// The folder's entries (a rename, a new file) reach the disk only with the
+// folder itself.
+bool SyncFolder(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
 // A replacement keeps the owner and group of the file it replaces. Without
 // the right to give a file away (not root) it stays the caller's.
 bool GiveToOwnerOf(int fd, const struct stat& replaced) { return fchown(fd, replaced.st_uid, replaced.st_gid) == 0; }
@@ -65,8 +80,8 @@ bool GiveToOwnerOf(int fd, const struct stat& replaced) { return fchown(fd, repl
 }  // namespace
 
 std::unique_ptr<OutputFile> OutputFile::Create(const OsPath& osPath, Kind kind) {
-  if (kind == Kind::Direct) {
-    std::FILE* file = std::fopen(osPath.c_str(), "wb");
+  if (kind != Kind::ReplaceWhenComplete) {
+    std::FILE* file = std::fopen(osPath.c_str(), kind == Kind::Append ? "ab" : "wb");
     if (!file) return nullptr;
     return std::unique_ptr<OutputFile>(new OutputFile(file, kind, osPath, "", 0));
   }
@@ -75,7 +90,7 @@ std::unique_ptr<OutputFile> OutputFile::Create(const OsPath& osPath, Kind kind) 
   const bool exists = stat(target.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) return nullptr;
   const bool replacesFile = exists && S_ISREG(info.st_mode);
-  std::string pattern = FolderOf(target) + ".tombal-XXXXXX";
+  std::string pattern = FolderOf(target) + ToUtf8(std::wstring(kTemporaryFilePrefix)) + "XXXXXX";
   int fd = mkstemp(pattern.data());
   if (fd < 0) return nullptr;
   if (replacesFile) GiveToOwnerOf(fd, info);
@@ -94,7 +109,7 @@ OutputFile::OutputFile(std::FILE* file, Kind kind, OsPath target, OsPath tempora
 
 OutputFile::~OutputFile() {
   Close();
-  if (kind_ == Kind::ReplaceWhenComplete && !committed_) unlink(temporary_.c_str());
+  if (kind_ == Kind::ReplaceWhenComplete && !committed_ && !temporary_.empty()) unlink(temporary_.c_str());
 }
 
 bool OutputFile::Write(const char* data, std::size_t size) {
@@ -111,7 +126,9 @@ bool OutputFile::Flush() {
 bool OutputFile::Close() {
   if (!file_) return !failed_;
   if (std::fflush(file_) != 0) failed_ = true;
-  if (kind_ == Kind::ReplaceWhenComplete && fsync(fileno(file_)) != 0) failed_ = true;
+  // The mode is set before the sync, so it is as durable as the bytes.
+  if (kind_ == Kind::ReplaceWhenComplete && fchmod(fileno(file_), mode_) != 0) failed_ = true;
+  if (kind_ != Kind::Direct && fsync(fileno(file_)) != 0) failed_ = true;
   if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
   return !failed_;
@@ -120,11 +137,9 @@ bool OutputFile::Close() {
 bool OutputFile::Commit() {
   if (committed_) return !failed_;
   if (!Close()) return false;
-  if (kind_ == Kind::ReplaceWhenComplete) {
-    if (chmod(temporary_.c_str(), mode_) != 0 || rename(temporary_.c_str(), target_.c_str()) != 0) return false;
-  }
+  if (kind_ == Kind::ReplaceWhenComplete && rename(temporary_.c_str(), target_.c_str()) != 0) return false;
   committed_ = true;
-  return true;
+  return kind_ == Kind::Direct || SyncFolder(FolderOf(target_));
 }
 
 }  // namespace tombal

@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -132,6 +134,30 @@ std::optional<std::uint64_t> LinuxPlatform::FreeSpace(const std::wstring& folder
   struct statvfs info {};
   if (statvfs(ToOsPath(folder).c_str(), &info) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+bool LinuxPlatform::SyncFolder(const std::wstring& path) {
+  int fd = open(ToOsPath(path).c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+std::vector<FolderEntry> LinuxPlatform::ListFolder(const std::wstring& path) {
+  std::vector<FolderEntry> entries;
+  const std::string folder = ToOsPath(path);
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return entries;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    const bool isFolder = lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    entries.push_back({FromUtf8(name), isFolder});
+  }
+  closedir(listing);
+  return entries;
 }
 
 }  // namespace tombal

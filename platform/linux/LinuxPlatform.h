@@ -22,6 +22,8 @@ class LinuxPlatform : public Platform {
   bool DeleteFile(const std::wstring& path) override;
   bool RenameFile(const std::wstring& from, const std::wstring& to) override;
   std::optional<std::uint64_t> FreeSpace(const std::wstring& folder) override;
+  bool SyncFolder(const std::wstring& path) override;
+  std::vector<FolderEntry> ListFolder(const std::wstring& path) override;
 };
 
 }  // namespace tombal

@@ -11,6 +11,8 @@
 #include <cwchar>
 #include <random>
 
+#include "platform/TemporaryFileName.h"
+
 namespace tombal {
 
 namespace {
@@ -50,7 +52,7 @@ std::FILE* AsStream(HANDLE handle) {
 }
 
 // A fresh file of a unique name in the target's folder, so that the final
-// move stays within one volume; named like the Linux build's temporary files.
+// move stays within one volume; named as TemporaryFileName.h says.
 struct Temporary {
   std::wstring path;
   std::FILE* file = nullptr;
@@ -61,9 +63,9 @@ Temporary CreateTemporaryBeside(const std::wstring& target) {
   std::random_device random;
   const std::wstring folder = FolderOf(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    wchar_t suffix[32];
-    std::swprintf(suffix, 32, L"%08x%04x", random(), ++counter & 0xFFFF);
-    const std::wstring path = folder + L".tombal-" + suffix;
+    wchar_t suffix[16];
+    std::swprintf(suffix, 16, L"%06x", (random() + ++counter) & 0xFFFFFF);
+    const std::wstring path = folder + std::wstring(kTemporaryFilePrefix) + suffix;
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -90,12 +92,8 @@ std::unique_ptr<InputFile> InputFile::Open(const OsPath& osPath) {
   return std::unique_ptr<InputFile>(new InputFile(file, info.st_size, kReportedMode, ModificationTimeOf(file)));
 }
 
-InputFile::~InputFile() { std::fclose(file_); }
-
-std::size_t InputFile::Read(char* buffer, std::size_t size) {
-  std::size_t got = std::fread(buffer, 1, size, file_);
-  if (got < size && std::ferror(file_)) failed_ = true;
-  return got;
+InputFile::~InputFile() {
+  if (file_) std::fclose(file_);
 }
 
 bool InputFile::Seek(std::int64_t offset) {
@@ -103,9 +101,15 @@ bool InputFile::Seek(std::int64_t offset) {
   return !failed_;
 }
 
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+  std::size_t got = std::fread(buffer, 1, size, file_);
+  if (got < size && std::ferror(file_)) failed_ = true;
+  return got;
+}
+
 std::unique_ptr<OutputFile> OutputFile::Create(const OsPath& osPath, Kind kind) {
-  if (kind == Kind::Direct) {
-    std::FILE* file = _wfopen(osPath.c_str(), L"wb");
+  if (kind != Kind::ReplaceWhenComplete) {
+    std::FILE* file = _wfopen(osPath.c_str(), kind == Kind::Append ? L"ab" : L"wb");
     if (!file) return nullptr;
     return std::unique_ptr<OutputFile>(new OutputFile(file, kind, osPath, L"", kReportedMode));
   }
@@ -120,7 +124,7 @@ OutputFile::OutputFile(std::FILE* file, Kind kind, OsPath target, OsPath tempora
 
 OutputFile::~OutputFile() {
   Close();
-  if (kind_ == Kind::ReplaceWhenComplete && !committed_) DeleteFileW(temporary_.c_str());
+  if (kind_ == Kind::ReplaceWhenComplete && !committed_ && !temporary_.empty()) DeleteFileW(temporary_.c_str());
 }
 
 bool OutputFile::Write(const char* data, std::size_t size) {
@@ -137,8 +141,7 @@ bool OutputFile::Flush() {
 bool OutputFile::Close() {
   if (!file_) return !failed_;
   if (std::fflush(file_) != 0) failed_ = true;
-  if (kind_ == Kind::ReplaceWhenComplete &&
-      !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)))))
+  if (kind_ != Kind::Direct && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)))))
     failed_ = true;
   if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;

@@ -109,4 +109,29 @@ std::optional<std::uint64_t> WindowsPlatform::FreeSpace(const std::wstring& fold
   return available.QuadPart;
 }
 
+// MoveFileExW with MOVEFILE_WRITE_THROUGH already makes a rename durable, and
+// Windows offers no sync of a folder's entries: the folder only has to exist.
+bool WindowsPlatform::SyncFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<FolderEntry> WindowsPlatform::ListFolder(const std::wstring& path) {
+  std::vector<FolderEntry> entries;
+  const bool separated = !path.empty() && (path.back() == L'\\' || path.back() == L'/');
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((path + (separated ? L"*" : L"\\*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    // A junction or link is never walked into as a folder.
+    const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                          !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    entries.push_back({name, isFolder});
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
+}
+
 }  // namespace tombal

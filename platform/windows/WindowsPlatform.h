@@ -24,6 +24,8 @@ class WindowsPlatform : public Platform {
   bool DeleteFile(const std::wstring& path) override;
   bool RenameFile(const std::wstring& from, const std::wstring& to) override;
   std::optional<std::uint64_t> FreeSpace(const std::wstring& folder) override;
+  bool SyncFolder(const std::wstring& path) override;
+  std::vector<FolderEntry> ListFolder(const std::wstring& path) override;
 };
 
 // The updates that need it need Windows 7 SP1 (version 6.1 with service pack

@@ -81,6 +81,8 @@ const ExpectedText kExpected[] = {
     {MsgExecutionOf, L"\r\nExecution of:\r\n", L"\r\nAusführung von:\r\n"},
     {MsgErrUpdateUnverified, L"Error: Update information could not be verified.\r\n",
      L"Fehler: Die Update Informationen konnten nicht verifiziert werden.\r\n"},
+    {MsgInterruptedUpdate, L"\r\nThe last update was interrupted. Restoring the previous state ...",
+     L"\r\nDas letzte Update wurde unterbrochen. Der vorherige Zustand wird wiederhergestellt ..."},
 };
 
 // Read while the program's files are still being initialised: the catalogue

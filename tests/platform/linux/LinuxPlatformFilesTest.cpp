@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/OsPath.h"
+#include "platform/TemporaryFileName.h"
 #include "platform/TextConversion.h"
 #include "tests/support/TempDir.h"
 
@@ -107,6 +109,55 @@ TEST_P(MakeFolderTest, TellsWhatHappened) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, MakeFolderTest, ::testing::ValuesIn(kMakeFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinuxPlatformFilesTest, ListingNamesFilesAndFoldersOnly) {
+  std::filesystem::create_directory(dir.Join("sub"));
+  WriteFileBytes(dir.Join("a.txt"), "a");
+  std::filesystem::create_symlink(dir.Join("sub"), dir.Join("link"));
+
+  auto entries = platform.ListFolder(dir.Prefix());
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, L"a.txt");
+  EXPECT_FALSE(entries[0].isFolder);
+  // A link is never walked into as a folder.
+  EXPECT_EQ(entries[1].name, L"link");
+  EXPECT_FALSE(entries[1].isFolder);
+  EXPECT_EQ(entries[2].name, L"sub");
+  EXPECT_TRUE(entries[2].isFolder);
+  EXPECT_TRUE(platform.ListFolder(dir.Prefix() + L"missing").empty());
+}
+
+TEST_F(LinuxPlatformFilesTest, SyncingAFolderNeedsTheFolder) {
+  EXPECT_TRUE(platform.SyncFolder(dir.Prefix()));
+  EXPECT_FALSE(platform.SyncFolder(dir.Prefix() + L"missing"));
+  WriteFileBytes(dir.Join("file"), "x");
+  EXPECT_FALSE(platform.SyncFolder(dir.Prefix() + L"file"));
+}
+
+TEST_F(LinuxPlatformFilesTest, AppendingAddsToTheEndAndCreatesTheFile) {
+  for (const char* record : {"one\r\n", "two\r\n"}) {
+    auto output = platform.CreateForWriting(dir.Prefix() + L"journal", OutputFile::Kind::Append);
+    ASSERT_TRUE(output);
+    ASSERT_TRUE(output->Write(record));
+    ASSERT_TRUE(output->Commit());
+  }
+  EXPECT_EQ(ReadFileBytes(dir.Join("journal")), "one\r\ntwo\r\n");
+}
+
+TEST_F(LinuxPlatformFilesTest, ReplacementIsWrittenUnderOurTemporaryName) {
+  auto output = platform.CreateForWriting(dir.Prefix() + L"target", OutputFile::Kind::ReplaceWhenComplete);
+  ASSERT_TRUE(output);
+  ASSERT_TRUE(output->Write("new"));
+  const auto during = platform.ListFolder(dir.Prefix());
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_TRUE(IsTemporaryFileName(during[0].name));
+  ASSERT_TRUE(output->Commit());
+  const auto after = platform.ListFolder(dir.Prefix());
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].name, L"target");
+}
 
 }  // namespace
 }  // namespace tombal
