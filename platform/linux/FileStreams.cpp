@@ -104,23 +104,9 @@ std::unique_ptr<OutputFile> OutputFile::Create(const OsPath& osPath, Kind kind) 
   return std::unique_ptr<OutputFile>(new OutputFile(file, kind, target, pattern, mode));
 }
 
-OutputFile::OutputFile(std::FILE* file, Kind kind, OsPath target, OsPath temporary, unsigned mode)
-    : file_(file), kind_(kind), target_(std::move(target)), temporary_(std::move(temporary)), mode_(mode) {}
-
 OutputFile::~OutputFile() {
   Close();
   if (kind_ == Kind::ReplaceWhenComplete && !committed_ && !temporary_.empty()) unlink(temporary_.c_str());
-}
-
-bool OutputFile::Write(const char* data, std::size_t size) {
-  if (failed_ || !file_) return false;
-  if (size > 0 && std::fwrite(data, 1, size, file_) != size) failed_ = true;
-  return !failed_;
-}
-
-bool OutputFile::Flush() {
-  if (!file_ || std::fflush(file_) != 0) failed_ = true;
-  return !failed_;
 }
 
 bool OutputFile::Close() {

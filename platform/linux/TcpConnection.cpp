@@ -10,12 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
+
+#include "platform/LookupWithinLimit.h"
 
 namespace tombal {
 
@@ -34,33 +31,6 @@ std::optional<std::uint32_t> FirstIPv4Address(const std::string& name) {
   if (answer) address = reinterpret_cast<const sockaddr_in*>(answer->ai_addr)->sin_addr.s_addr;
   freeaddrinfo(answer);
   return address;
-}
-
-// getaddrinfo has no time limit of its own, so the look-up runs on a thread
-// of its own; when the limit passes first it is left to finish unobserved.
-struct PendingLookup {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  std::optional<std::uint32_t> address;
-};
-
-std::optional<std::uint32_t> LookUpWithinLimit(const std::string& name, std::chrono::milliseconds limit) {
-  auto lookup = std::make_shared<PendingLookup>();
-  try {
-    std::thread([lookup, name] {
-      auto address = FirstIPv4Address(name);
-      std::lock_guard lock(lookup->mutex);
-      lookup->address = address;
-      lookup->done = true;
-      lookup->finished.notify_one();
-    }).detach();
-  } catch (const std::system_error&) {
-    return FirstIPv4Address(name);
-  }
-  std::unique_lock lock(lookup->mutex);
-  if (!lookup->finished.wait_for(lock, limit, [&] { return lookup->done; })) return std::nullopt;
-  return lookup->address;
 }
 
 bool WaitUntilWritable(int socket, Clock::time_point deadline) {
@@ -102,7 +72,7 @@ TcpConnection::~TcpConnection() {
 }
 
 TcpConnection::OpenResult TcpConnection::Open(const std::string& hostName, std::uint16_t port) {
-  auto address = LookUpWithinLimit(hostName, timeLimit_);
+  auto address = LookUpWithinLimit([hostName] { return FirstIPv4Address(hostName); }, timeLimit_);
   if (!address) return OpenResult::HostNotFound;
   socket_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (socket_ < 0) return OpenResult::NoSocket;

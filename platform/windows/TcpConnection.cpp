@@ -5,12 +5,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
+
+#include "platform/LookupWithinLimit.h"
 
 namespace tombal {
 
@@ -27,40 +24,12 @@ std::optional<std::uint32_t> FirstIPv4Address(const std::string& name) {
   return address;
 }
 
-// gethostbyname has no time limit of its own, so the look-up runs on a thread
-// of its own; when the limit passes first it is left to finish unobserved,
-// with the sockets library started for itself.
-struct PendingLookup {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  std::optional<std::uint32_t> address;
-};
-
 std::optional<std::uint32_t> LookUpOnThread(const std::string& name) {
   WSADATA data;
   if (WSAStartup(kSocketsVersion, &data) != 0) return std::nullopt;
   auto address = FirstIPv4Address(name);
   WSACleanup();
   return address;
-}
-
-std::optional<std::uint32_t> LookUpWithinLimit(const std::string& name, std::chrono::milliseconds limit) {
-  auto lookup = std::make_shared<PendingLookup>();
-  try {
-    std::thread([lookup, name] {
-      auto address = LookUpOnThread(name);
-      std::lock_guard lock(lookup->mutex);
-      lookup->address = address;
-      lookup->done = true;
-      lookup->finished.notify_one();
-    }).detach();
-  } catch (const std::system_error&) {
-    return FirstIPv4Address(name);
-  }
-  std::unique_lock lock(lookup->mutex);
-  if (!lookup->finished.wait_for(lock, limit, [&] { return lookup->done; })) return std::nullopt;
-  return lookup->address;
 }
 
 timeval AsTimeval(std::chrono::milliseconds limit) {
@@ -107,7 +76,7 @@ TcpConnection::OpenResult TcpConnection::Open(const std::string& hostName, std::
   libraryStarted_ = true;
   socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (socket_ == INVALID_SOCKET) return OpenResult::NoSocket;
-  auto address = LookUpWithinLimit(hostName, timeLimit_);
+  auto address = LookUpWithinLimit([hostName] { return LookUpOnThread(hostName); }, timeLimit_);
   if (!address) return OpenResult::HostNotFound;
   return Connect(*address, port) ? OpenResult::Connected : OpenResult::ConnectFailed;
 }
