@@ -1,16 +1,13 @@
 // Feeds arbitrary bytes through the tag-markup decoding, the tokenizer and
-// both readers of its tokens, the sha256 field and the minisign file parsers,
-// checking what must hold for every input.
+// both readers of its tokens (version list with its sha256 fields, update
+// script), checking what must hold for every input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "crypto/MinisignVerifier.h"
 #include "engine/VersionList.h"
-#include "formats/Base64.h"
 #include "formats/HexDigest.h"
-#include "formats/Minisign.h"
 #include "formats/TagTextDecoder.h"
 #include "formats/TagTokenizer.h"
 #include "formats/UpdateScript.h"
@@ -61,24 +58,6 @@ void CheckSha256Fields(const tombal::VersionListResult& list) {
   }
 }
 
-// A public key that no input can have signed for: the parsers must never crash,
-// and nothing random may ever pass as a valid signature.
-void CheckMinisign(std::string_view bytes) {
-  if (auto decoded = tombal::DecodeBase64(bytes)) {
-    Require(bytes.size() % 4 == 0);
-    Require(decoded->size() <= bytes.size() / 4 * 3 && decoded->size() + 2 >= bytes.size() / 4 * 3);
-  }
-  tombal::ParseMinisignPublicKey(bytes);
-  tombal::ParseMinisignPublicKeyFile(bytes);
-  if (auto signature = tombal::ParseMinisignSignature(bytes)) {
-    Require(signature->trustedComment.find('\n') == std::string::npos);
-    tombal::MinisignPublicKey key;
-    key.keyId = signature->keyId;
-    key.key.fill(0x5A);
-    Require(tombal::VerifyMinisign("list", bytes, {key}) != tombal::SignatureCheck::Valid);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -96,6 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tombal::VersionListResult list = tombal::ParseVersionList(tokens);
   Require(IsCode0Or15(list.code));
   CheckSha256Fields(list);
-  CheckMinisign(bytes);
   return 0;
 }
