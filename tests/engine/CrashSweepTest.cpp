@@ -156,12 +156,17 @@ TEST_F(CrashSweep, AnUpdateCutShortAtAnyPointIsUndoneOrCompleteAndThenInstalled)
               sweep.completeAfterRecovery);
 }
 
-TEST_F(CrashSweep, ARecoveryCutShortAtAnyPointIsRecoveredByTheNextStart) {
-  const long failing = SweepRecovery(true);
-  const long succeeding = SweepRecovery(false);
-  EXPECT_GT(failing, 0);
-  EXPECT_GT(succeeding, 0);
-  std::printf("crash points in recoveries: %ld (failing update), %ld (succeeding update)\n", failing, succeeding);
+// The two recovery sweeps are the longest tests; apart, they can run side by side.
+TEST_F(CrashSweep, ARecoveryOfAFailingUpdateCutShortAtAnyPointIsRecoveredByTheNextStart) {
+  const long crashPoints = SweepRecovery(true);
+  EXPECT_GT(crashPoints, 0);
+  std::printf("crash points in recoveries of the failing update: %ld\n", crashPoints);
+}
+
+TEST_F(CrashSweep, ARecoveryOfASucceedingUpdateCutShortAtAnyPointIsRecoveredByTheNextStart) {
+  const long crashPoints = SweepRecovery(false);
+  EXPECT_GT(crashPoints, 0);
+  std::printf("crash points in recoveries of the succeeding update: %ld\n", crashPoints);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #!/bin/bash
-# Writes the seed packages of the ZIP reader's fuzz target into zip_corpus/:
+# Writes the seed packages of the ZIP reader's fuzz target into corpus/zip_reader/:
 # small packages made by Info-ZIP zip in each of the ways it writes them.
 #   tools/fuzz/make_zip_seeds.sh
 set -euo pipefail
-corpus="$(cd "$(dirname "$0")" && pwd)/zip_corpus"
+corpus="$(cd "$(dirname "$0")" && pwd)/corpus/zip_reader"
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 mkdir -p "$corpus" "$staging/user/maps"

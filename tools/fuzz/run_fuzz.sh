@@ -19,9 +19,7 @@ if (($# > 0)); then targets=("$@"); else targets=("${all_targets[@]}"); fi
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="$source_dir/build-fuzz"
 
-CC=clang-14 CXX=clang++-14 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DTOMBAL_SANITIZE=fuzzer \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-  -DTOMBAL_BUILD_TESTS=OFF -DTOMBAL_BUILD_BENCH=OFF >/dev/null
+(cd "$source_dir" && cmake --preset fuzz >/dev/null)
 cmake --build "$build_dir" --target "${targets[@]/#/fuzz_}"
 
 dictionary() {
