@@ -49,10 +49,11 @@ registry_set() {
 }
 
 # win_sandbox_create DIR VERSION LAST_UPDATE_NAME [deutsch]: the sandbox of
-# tools/sandbox.sh with the Windows update.exe, its folders in the registry.
+# tools/sandbox.sh with the Windows update.exe (or $UPDATER_EXE), its folders
+# in the registry.
 win_sandbox_create() {
   local dir=$1
-  sandbox_create "$dir" "$TOMBAL_BUILD_DIR/update.exe" "$2" "$3" "${4:-english}"
+  sandbox_create "$dir" "${UPDATER_EXE:-$TOMBAL_BUILD_DIR/update.exe}" "$2" "$3" "${4:-english}"
   rm "$dir/registry.ini"
   registry_set InstallPathPrg "$(winpath "$dir/prg/")"
   registry_set InstallPathData "$(winpath "$dir/data/")"
