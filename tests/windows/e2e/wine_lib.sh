@@ -112,13 +112,15 @@ expect_window_text() {
   expect_text "${1//$'\n'/$'\r\n'}" "$WINDOW_TEXT_CRLF" "the window's report"
 }
 
+# The shared scenarios' check of the report: byte for byte, as above.
+expect_report() { expect_window_text "$1"; }
+
 updater_run() {
   updater_start "$1"
   updater_finish "${2:-240}"
 }
 
-# The expected Windows path of a file below the program or data folder.
+# The Windows path of a file below the program or data folder.
 prg_path() { printf '%s%s' "$PRG_WIN" "$1"; }
 data_path() { printf '%s%s' "$DATA_WIN" "$1"; }
 
-support_address() { sed -n 's/^TOMBAL_SUPPORT_ADDRESS:STRING=//p' "$TOMBAL_BUILD_DIR/CMakeCache.txt"; }
