@@ -3,34 +3,14 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/updater_lib.sh"
+source "$(dirname "$0")/scenarios_lib.sh"
 
 run_begin german_run
 
-new_content
-script '<add><file>%usr%\karte.dat</file></add>'
-content_file user/karte.dat 'Karte'
-publish_update "$SERVER_ROOT" 11 'Update 11 - Karte' update11.zip "$CONTENT"
+german_publish
 sandbox_create "$SANDBOX" "$TOMBAL_BUILD_DIR/update.exe" 10 'Update 10' deutsch
 cp "$PRG/update.exe" "$PRG/update_.exe"
 
 UPDATER_TITLE="TOMBAL PAQ² Online-Update" updater_run update_.exe
 
-expect_text "Online Update Version: 1.3
-Der Update Vorgang wird vorbereitet ...
-Rufe Informationen vom Update Server ab ... ok
-Prüfe verfügbare Updates ... ok
-
-Aktuell installierte Version: 10
-Zuletzt durchgeführtes Update:
-Update 10
-
-Verfügbare Updates:
-Update 11 - Karte         Größe: 0.00 MB
-
-Lade Update \"Update 11 - Karte\" herunter ... ok
-Führe Update durch ... ok
-
-Das Update wurde erfolgreich durchgeführt.
-Drücken Sie auf 'Beenden' und starten Sie TOMBAL wie gewohnt." "$WINDOW_TEXT" "the German report"
-grep -q $'^|  Online Update Version: 1.3\r$' "$DATA/Update/Logs/11.txt" || fail "the log header is not German"
-[[ $(cat "$DATA/karte.dat") == Karte ]] || fail "the update was not installed"
+german_expect

@@ -4,6 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/updater_lib.sh"
+source "$(dirname "$0")/scenarios_lib.sh"
 
 run_begin insertion_point
 write_version_list "$SERVER_ROOT"
@@ -18,16 +19,4 @@ click_in_window "$UPDATER_WINDOW" $((WINDOW_WIDTH / 2)) $((WINDOW_HEIGHT / 2))
 xdotool key --clearmodifiers ctrl+Home
 updater_finish
 
-expect_text "Retrieving information from update server ... ok
-Checking available updates ... ok
-
-Actual installed version: 10
-Last conducted update:
-Update 10
-
-Available updates:
-None
-
-Update successfull.
-Press 'Quit' and start TOMBAL as usual.Online update version: 1.3
-The update procedure is in preparation ..." "$WINDOW_TEXT" "the report written at the moved insertion point"
+expect_report "$(insertion_point_report)" "the report written at the moved insertion point"

@@ -75,6 +75,17 @@ expect_text() {
   fail "$3 differs (< expected, > actual)"
 }
 
+# expect_report EXPECTED WHAT: the window's report ($WINDOW_TEXT) is EXPECTED.
+expect_report() { expect_text "$1" "$WINDOW_TEXT" "$2"; }
+
+# The path of a file below the program or data folder as the updater names it
+# in its window and logs (the folder, then the script's backslashed path).
+prg_path() { printf '%s/%s' "$PRG" "$1"; }
+data_path() { printf '%s/%s' "$DATA" "$1"; }
+
+# The build's support address, which the aborted text names.
+support_address() { sed -n 's/^TOMBAL_SUPPORT_ADDRESS:STRING=//p' "$TOMBAL_BUILD_DIR/CMakeCache.txt"; }
+
 # tree_listing DIR: every path below DIR, sorted, with its type, mode and content digest.
 tree_listing() {
   (cd "$1" && find . -mindepth 1 -printf '%p %y %m\n' | LC_ALL=C sort | while read -r path type mode; do

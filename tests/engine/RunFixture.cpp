@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "platform/TextConversion.h"
+#ifndef _WIN32
 #include "tests/support/ZipPackage.h"
+#endif
 
 namespace tombal::testing {
 
@@ -22,6 +24,7 @@ void RunFixture::WriteUpdateIni(int version, const std::string& lastUpdate) {
                                                 std::to_string(server.port()) + "\r\n");
 }
 
+#ifndef _WIN32
 long RunFixture::PublishPackage(const std::string& data, const std::string& script,
                                 const std::map<std::string, std::string>& files) {
   std::map<std::string, std::string> entries = files;
@@ -37,6 +40,7 @@ long RunFixture::PublishEntries(const std::string& data, const std::map<std::str
   packageSizes[data] = static_cast<long>(bytes.size());
   return packageSizes[data];
 }
+#endif
 
 void RunFixture::PublishList(const std::vector<ListedUpdate>& updates) {
   std::string list = "<versions>\r\n";

@@ -32,10 +32,13 @@ class RunFixture : public ::testing::Test {
 
   void WriteUpdateIni(int version, const std::string& lastUpdate);
   std::string UpdateIni() const { return ReadFileBytes(Data("Update/Update.ini")); }
-  // Publishes a package with update_script.vmq = script and the given files.
+#ifndef _WIN32
+  // Publishes a package with update_script.vmq = script and the given files,
+  // made by Info-ZIP zip (a Linux program, out of reach under Wine).
   long PublishPackage(const std::string& data, const std::string& script,
                       const std::map<std::string, std::string>& files = {});
   long PublishEntries(const std::string& data, const std::map<std::string, std::string>& entries);
+#endif
   void PublishList(const std::vector<ListedUpdate>& updates);
   // The log of an update without its nine header lines.
   std::string LogBody(int version) const;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/UpdateKeys.h"
-#include "tests/support/MinisignKey.h"
+#include "tests/support/MinisignSigner.h"
 
 namespace tombal::testing {
 namespace {
@@ -15,11 +15,15 @@ TEST(UpdateKeysTest, EmptySettingRequiresNothing) {
 }
 
 TEST(UpdateKeysTest, KeysSeparatedBySemicolonsAreAllTrusted) {
-  MinisignKey first, second;
-  const UpdateKeys keys = ParseUpdateKeys(first.PublicKeyLine() + ";" + second.PublicKeyLine() + ";");
-  EXPECT_TRUE(keys.required);
-  ASSERT_EQ(keys.keys.size(), 2u);
-  EXPECT_EQ(keys.keys[1].key, ParseMinisignPublicKey(second.PublicKeyLine())->key);
+  for (SignerSource source : AvailableSignerSources()) {
+    SCOPED_TRACE(SignerSourceName(source));
+    const auto first = MakeSigner(source, "vendor");
+    const auto second = MakeSigner(source, "stranger");
+    const UpdateKeys keys = ParseUpdateKeys(first->PublicKeyLine() + ";" + second->PublicKeyLine() + ";");
+    EXPECT_TRUE(keys.required);
+    ASSERT_EQ(keys.keys.size(), 2u);
+    EXPECT_EQ(keys.keys[1].key, ParseMinisignPublicKey(second->PublicKeyLine())->key);
+  }
 }
 
 TEST(UpdateKeysTest, AKeyThatDoesNotParseStillRequiresSignatures) {

@@ -1,41 +1,35 @@
 #include <gtest/gtest.h>
 
 #include "formats/Minisign.h"
-#include "tests/support/MinisignKey.h"
+#include "tests/support/MinisignSigner.h"
+#include "tests/support/RecordedMinisignKey.h"
+#include "tests/support/TempDir.h"
 
 namespace tombal::testing {
 namespace {
 
-// One key pair and one signature of each kind, made by the real minisign.
-class MinisignTest : public ::testing::Test {
+// One key pair and one signature of each kind, made by the real minisign now
+// or recorded by it.
+class MinisignTest : public ::testing::TestWithParam<SignerSource> {
  protected:
-  static void SetUpTestSuite() {
-    key_ = new MinisignKey;
-    prehashed_ = new std::string(key_->Sign("list bytes", false, "trusted text"));
-    legacy_ = new std::string(key_->Sign("list bytes", true, "trusted text"));
-  }
-  static void TearDownTestSuite() {
-    delete key_;
-    delete prehashed_;
-    delete legacy_;
+  void SetUp() override {
+    key_ = MakeSigner(GetParam(), "vendor");
+    prehashed_ = key_->Sign(RecordedList(), false);
+    legacy_ = key_->Sign(RecordedList(), true);
   }
   // The key id minisign writes into the public key's comment (without leading zeros).
-  static std::string CommentKeyId() {
+  std::string CommentKeyId() const {
     const std::string file = ReadFileBytes(key_->PublicKeyFile());
     const std::string comment = file.substr(0, file.find('\n'));
     return comment.substr(comment.rfind(' ') + 1);
   }
 
-  static MinisignKey* key_;
-  static std::string* prehashed_;
-  static std::string* legacy_;
+  std::unique_ptr<MinisignSigner> key_;
+  std::string prehashed_;
+  std::string legacy_;
 };
 
-MinisignKey* MinisignTest::key_ = nullptr;
-std::string* MinisignTest::prehashed_ = nullptr;
-std::string* MinisignTest::legacy_ = nullptr;
-
-TEST_F(MinisignTest, PublicKeyLineAndFileGiveTheKeyAndItsId) {
+TEST_P(MinisignTest, PublicKeyLineAndFileGiveTheKeyAndItsId) {
   const auto fromLine = ParseMinisignPublicKey(key_->PublicKeyLine());
   ASSERT_TRUE(fromLine.has_value());
   const std::string keyId = KeyIdText(fromLine->keyId);
@@ -47,7 +41,7 @@ TEST_F(MinisignTest, PublicKeyLineAndFileGiveTheKeyAndItsId) {
   EXPECT_EQ(ParseMinisignPublicKey("  " + key_->PublicKeyLine() + "\r\n")->key, fromLine->key);
 }
 
-TEST_F(MinisignTest, PublicKeyRefusals) {
+TEST_P(MinisignTest, PublicKeyRefusals) {
   const std::string line = key_->PublicKeyLine();
   EXPECT_FALSE(ParseMinisignPublicKey(""));
   EXPECT_FALSE(ParseMinisignPublicKey(line.substr(0, 52)));                      // truncated
@@ -56,23 +50,23 @@ TEST_F(MinisignTest, PublicKeyRefusals) {
   EXPECT_FALSE(ParseMinisignPublicKeyFile(line + "\n"));                          // comment line missing
 }
 
-TEST_F(MinisignTest, SignaturesOfBothKindsParse) {
+TEST_P(MinisignTest, SignaturesOfBothKindsParse) {
   const auto keyId = ParseMinisignPublicKey(key_->PublicKeyLine())->keyId;
-  for (const auto& [file, algorithm] : {std::pair{*prehashed_, MinisignSignature::Algorithm::Prehashed},
-                                        std::pair{*legacy_, MinisignSignature::Algorithm::Legacy}}) {
+  for (const auto& [file, algorithm] : {std::pair{prehashed_, MinisignSignature::Algorithm::Prehashed},
+                                        std::pair{legacy_, MinisignSignature::Algorithm::Legacy}}) {
     const auto signature = ParseMinisignSignature(file);
     ASSERT_TRUE(signature.has_value()) << file;
     EXPECT_EQ(signature->algorithm, algorithm);
     EXPECT_EQ(signature->keyId, keyId);
-    EXPECT_EQ(signature->trustedComment, "trusted text");
+    EXPECT_EQ(signature->trustedComment, kTestTrustedComment);
   }
 }
 
-TEST_F(MinisignTest, WindowsLineEndsAndAMissingFinalLineEndAreAccepted) {
+TEST_P(MinisignTest, WindowsLineEndsAndAMissingFinalLineEndAreAccepted) {
   std::string crlf;
-  for (char c : *prehashed_) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(ParseMinisignSignature(crlf)->trustedComment, "trusted text");
-  EXPECT_TRUE(ParseMinisignSignature(prehashed_->substr(0, prehashed_->size() - 1)));
+  for (char c : prehashed_) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(ParseMinisignSignature(crlf)->trustedComment, kTestTrustedComment);
+  EXPECT_TRUE(ParseMinisignSignature(prehashed_.substr(0, prehashed_.size() - 1)));
 }
 
 std::string ReplaceLine(const std::string& file, int index, const std::string& line) {
@@ -92,8 +86,8 @@ std::string LineOf(const std::string& file, int index) {
   return file.substr(start, file.find('\n', start) - start);
 }
 
-TEST_F(MinisignTest, MalformedSignatureFilesAreRefused) {
-  const std::string& good = *prehashed_;
+TEST_P(MinisignTest, MalformedSignatureFilesAreRefused) {
+  const std::string& good = prehashed_;
   const std::string signatureLine = LineOf(good, 1);
   const std::string globalLine = LineOf(good, 3);
   const struct {
@@ -116,6 +110,9 @@ TEST_F(MinisignTest, MalformedSignatureFilesAreRefused) {
   };
   for (const auto& each : cases) EXPECT_FALSE(ParseMinisignSignature(each.file)) << each.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, MinisignTest, ::testing::ValuesIn(AvailableSignerSources()),
+                         [](const auto& info) { return std::string(SignerSourceName(info.param)); });
 
 }  // namespace
 }  // namespace tombal::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "log/UpdateLog.h"
 #include "platform/TextConversion.h"
@@ -21,9 +22,9 @@ class PackageWriterTest : public ::testing::Test {
     std::filesystem::create_directories(dir.Join("from/user/empty folder"));
     WriteFileBytes(dir.Join("from/update_script.vmq"), "<add><file>%usr%\\maps\\town.dat</file></add>\r\n");
     WriteFileBytes(dir.Join("from/user/maps/town.dat"), "");
-    std::string large;
     for (unsigned i = 0; i < 300000; ++i) large += static_cast<char>((i * 7919u) >> 3);  // spans many deflate blocks
-    WriteFileBytes(dir.Join("from/user/maps/Köln.dat"), large);
+    // Named from UTF-8 on both targets (a narrow path is in the ANSI code page on Windows).
+    std::ofstream(std::filesystem::path(dir.Join("from/user/maps")) / u8"Köln.dat", std::ios::binary) << large;
     WriteFileBytes(dir.Join("from/system/tools/setup.exe"), "#!/bin/sh\nexit 0\n");
     std::filesystem::permissions(dir.Join("from/system/tools/setup.exe"), std::filesystem::perms(0750));
   }
@@ -39,17 +40,37 @@ class PackageWriterTest : public ::testing::Test {
   }
 
   TempDir dir;
+  std::string large;
   std::string package = dir.Join("u42.zip");
   FakePlatform platform;
 };
 
-TEST_F(PackageWriterTest, UpdaterAndInfoZipReadEveryEntryWithItsMode) {
+TEST_F(PackageWriterTest, UpdaterReadsEveryEntry) {
+  ASSERT_EQ(publish::WritePackage(dir.Join("from"), package), "");
+
+  EXPECT_EQ(Extracted(L"update_script.vmq"), ReadFileBytes(dir.Join("from/update_script.vmq")));
+  EXPECT_EQ(Extracted(L"user\\maps\\town.dat"), "");
+  EXPECT_EQ(Extracted(L"user\\maps\\Köln.dat"), large);
+  EXPECT_EQ(Extracted(L"system\\tools\\setup.exe"), "#!/bin/sh\nexit 0\n");
+  // Packing again replaces the package.
+  WriteFileBytes(dir.Join("from/update_script.vmq"), "<remove><file>%usr%\\x</file></remove>\r\n");
+  ASSERT_EQ(publish::WritePackage(dir.Join("from"), package), "");
+  EXPECT_EQ(Extracted(L"update_script.vmq"), "<remove><file>%usr%\\x</file></remove>\r\n");
+}
+
+TEST_F(PackageWriterTest, FolderWithoutScriptIsRefused) {
+  std::filesystem::remove(dir.Join("from/update_script.vmq"));
+  EXPECT_NE(publish::WritePackage(dir.Join("from"), package), "");
+  EXPECT_FALSE(IsRegularFile(package));
+  EXPECT_FALSE(IsRegularFile(package + ".part"));
+}
+
+// Unix modes, links and Info-ZIP are Linux matters; under Wine they do not exist.
+#ifndef _WIN32
+TEST_F(PackageWriterTest, InfoZipReadsEveryEntryAndTheUpdaterItsMode) {
   ASSERT_EQ(publish::WritePackage(dir.Join("from"), package), "");
 
   EXPECT_EQ(std::system(("unzip -tq '" + package + "' >/dev/null").c_str()), 0);
-  EXPECT_EQ(Extracted(L"update_script.vmq"), ReadFileBytes(dir.Join("from/update_script.vmq")));
-  EXPECT_EQ(Extracted(L"user\\maps\\town.dat"), "");
-  EXPECT_EQ(Extracted(L"user\\maps\\Köln.dat"), ReadFileBytes(dir.Join("from/user/maps/Köln.dat")));
   unsigned mode = 0;
   EXPECT_EQ(Extracted(L"system\\tools\\setup.exe", &mode), "#!/bin/sh\nexit 0\n");
   EXPECT_EQ(mode, 0750u);
@@ -60,15 +81,13 @@ TEST_F(PackageWriterTest, UpdaterAndInfoZipReadEveryEntryWithItsMode) {
   EXPECT_NE(ReadFileBytes(listing).find("user/empty folder/"), std::string::npos);
 }
 
-TEST_F(PackageWriterTest, FolderWithoutScriptOrWithALinkIsRefused) {
-  std::filesystem::remove(dir.Join("from/update_script.vmq"));
-  EXPECT_NE(publish::WritePackage(dir.Join("from"), package), "");
-  WriteFileBytes(dir.Join("from/update_script.vmq"), "");
+TEST_F(PackageWriterTest, FolderWithALinkIsRefused) {
   std::filesystem::create_symlink("/etc/passwd", dir.Join("from/user/passwd"));
   EXPECT_NE(publish::WritePackage(dir.Join("from"), package), "");
   EXPECT_FALSE(IsRegularFile(package));
   EXPECT_FALSE(IsRegularFile(package + ".part"));
 }
+#endif
 
 }  // namespace
 }  // namespace tombal::testing

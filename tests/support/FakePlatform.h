@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/NativePlatform.h"
+#include "platform/NativePlatform.h"
 
 namespace tombal::testing {
 

@@ -23,17 +23,11 @@ MinisignKey::MinisignKey() {
   Run("minisign -G -W -p " + Quoted(PublicKeyFile()) + " -s " + Quoted(dir_.Join("minisign.key")) + " >/dev/null");
 }
 
-std::string MinisignKey::PublicKeyLine() const {
-  std::string file = ReadFileBytes(PublicKeyFile());
-  std::size_t start = file.find('\n') + 1;
-  return file.substr(start, file.find('\n', start) - start);
-}
-
-std::string MinisignKey::Sign(const std::string& bytes, bool legacy, const std::string& trustedComment) const {
+std::string MinisignKey::SignBytes(const std::string& bytes, bool legacy) const {
   const std::string message = dir_.Join("message");
   WriteFileBytes(message, bytes);
   Run(std::string("minisign -S") + (legacy ? " -l" : "") + " -s " + Quoted(dir_.Join("minisign.key")) + " -m " +
-      Quoted(message) + " -x " + Quoted(message + ".minisig") + " -t " + Quoted(trustedComment) + " >/dev/null");
+      Quoted(message) + " -x " + Quoted(message + ".minisig") + " -t " + Quoted(kTestTrustedComment) + " >/dev/null");
   return ReadFileBytes(message + ".minisig");
 }
 

@@ -12,7 +12,7 @@
 #include "formats/TagReader.h"
 #include "platform/ReadWholeFile.h"
 #include "platform/TextConversion.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "platform/NativePlatform.h"
 
 namespace tombal::publish {
 
@@ -87,7 +87,7 @@ void CheckPackage(Platform& platform, const CheckOptions& options, const Version
 }  // namespace
 
 std::vector<std::string> CheckPublication(const CheckOptions& options) {
-  LinuxPlatform platform;
+  NativePlatform platform;
   std::vector<std::string> problems;
   TagReader reader(platform);
   if (int code = reader.ReadTagFile(FromUtf8(options.listPath)); code != TagReadOk) {

@@ -1,15 +1,16 @@
 #include "tools/publish/PackageWriter.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <memory>
+#include <fstream>
 #include <vector>
+
+#include "tools/publish/Utf8Path.h"
 
 namespace tombal::publish {
 
@@ -22,12 +23,14 @@ constexpr std::uint16_t kMadeByUnix = (3 << 8) | 20;          // host Unix, ZIP 
 constexpr std::uint16_t kFlagUtf8Name = 1 << 11;
 constexpr std::uint64_t kZip32Limit = 0xFFFFFFFFu;
 constexpr std::size_t kChunk = 1 << 16;
+constexpr std::uint32_t kUnixFile = 0100000;
+constexpr std::uint32_t kUnixFolder = 0040000;
 
 struct Entry {
   std::string name;  // '/' separated, folders end with '/'
   fs::path source;
   bool folder = false;
-  std::uint32_t mode = 0;  // st_mode: type and permission bits
+  std::uint32_t mode = 0;  // Unix type and permission bits
   std::uint16_t dosTime = 0;
   std::uint16_t dosDate = 0;
   std::uint32_t crc = 0;
@@ -35,11 +38,6 @@ struct Entry {
   std::uint64_t size = 0;
   std::uint64_t offset = 0;
 };
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 void Put16(std::string& out, std::uint16_t value) {
   out += static_cast<char>(value & 0xFF);
@@ -54,9 +52,12 @@ bool IsAscii(const std::string& name) {
   return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-void SetDosTime(Entry& entry, std::time_t modified) {
-  std::tm local{};
-  localtime_r(&modified, &local);
+void SetDosTime(Entry& entry, fs::file_time_type modifiedAt) {
+  const std::time_t modified = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(modifiedAt)));
+  // One thread only: the shared result of std::localtime is safe here.
+  const std::tm* converted = std::localtime(&modified);
+  const std::tm local = converted ? *converted : std::tm{};
   const int year = std::max(local.tm_year + 1900, 1980);
   entry.dosDate = static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
   entry.dosTime = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
@@ -67,19 +68,22 @@ std::string CollectEntries(const fs::path& folder, std::vector<Entry>& entries) 
   std::error_code error;
   for (fs::recursive_directory_iterator it(folder, error), end; it != end; it.increment(error)) {
     if (error) break;
-    struct stat info {};
-    if (lstat(it->path().c_str(), &info) != 0) return "cannot read " + it->path().string();
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-      return it->path().string() + " is neither a file nor a folder (links are not packed)";
+    const fs::file_status status = it->symlink_status(error);
+    if (error) return "cannot read " + Utf8Of(it->path());
+    if (!fs::is_regular_file(status) && !fs::is_directory(status))
+      return Utf8Of(it->path()) + " is neither a file nor a folder (links are not packed)";
     Entry entry;
     entry.source = it->path();
-    entry.folder = S_ISDIR(info.st_mode);
-    entry.name = fs::relative(it->path(), folder).generic_string() + (entry.folder ? "/" : "");
-    entry.mode = static_cast<std::uint32_t>(info.st_mode);
-    SetDosTime(entry, info.st_mtime);
+    entry.folder = fs::is_directory(status);
+    entry.name = Utf8Of(fs::relative(it->path(), folder)) + (entry.folder ? "/" : "");
+    // std::filesystem's permission bits are the Unix ones, set-id bits included.
+    entry.mode = (entry.folder ? kUnixFolder : kUnixFile) | (static_cast<std::uint32_t>(status.permissions()) & 07777);
+    const fs::file_time_type modified = it->last_write_time(error);
+    if (error) return "cannot read " + Utf8Of(it->path());
+    SetDosTime(entry, modified);
     entries.push_back(std::move(entry));
   }
-  if (error) return "cannot list " + folder.string() + ": " + error.message();
+  if (error) return "cannot list " + Utf8Of(folder) + ": " + error.message();
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return "";
 }
@@ -122,14 +126,14 @@ std::string CentralHeader(const Entry& entry) {
   return header + entry.name;
 }
 
-bool WriteBytes(std::FILE* out, const std::string& bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+bool WriteBytes(std::ofstream& out, const std::string& bytes) {
+  return static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
 }
 
 // Deflates one file into the package, streaming, and fills in its CRC and sizes.
-std::string DeflateFile(Entry& entry, std::FILE* out) {
-  File in(std::fopen(entry.source.c_str(), "rb"));
-  if (!in) return "cannot open " + entry.source.string();
+std::string DeflateFile(Entry& entry, std::ofstream& out) {
+  std::ifstream in(entry.source, std::ios::binary);
+  if (!in) return "cannot open " + Utf8Of(entry.source);
   z_stream stream{};
   if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return "zlib cannot start";
@@ -138,8 +142,9 @@ std::string DeflateFile(Entry& entry, std::FILE* out) {
   std::string problem;
   int flush = Z_NO_FLUSH;
   while (flush != Z_FINISH && problem.empty()) {
-    const std::size_t got = std::fread(input.data(), 1, input.size(), in.get());
-    if (std::ferror(in.get())) problem = "cannot read " + entry.source.string();
+    in.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(input.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (in.bad()) problem = "cannot read " + Utf8Of(entry.source);
     flush = got < input.size() ? Z_FINISH : Z_NO_FLUSH;
     crc = crc32(crc, input.data(), static_cast<uInt>(got));
     entry.size += got;
@@ -150,27 +155,27 @@ std::string DeflateFile(Entry& entry, std::FILE* out) {
       stream.avail_out = static_cast<uInt>(output.size());
       deflate(&stream, flush);
       const std::size_t produced = output.size() - stream.avail_out;
-      if (std::fwrite(output.data(), 1, produced, out) != produced) problem = "cannot write the package";
+      if (!out.write(reinterpret_cast<const char*>(output.data()), static_cast<std::streamsize>(produced)))
+        problem = "cannot write the package";
       entry.compressedSize += produced;
     } while (stream.avail_out == 0);
   }
   deflateEnd(&stream);
   entry.crc = static_cast<std::uint32_t>(crc);
   if (problem.empty() && (entry.size > kZip32Limit || entry.compressedSize > kZip32Limit))
-    problem = entry.source.string() + " is too large for a package (4 GiB at most)";
+    problem = Utf8Of(entry.source) + " is too large for a package (4 GiB at most)";
   return problem;
 }
 
-std::string WriteEntry(Entry& entry, std::FILE* out) {
-  entry.offset = static_cast<std::uint64_t>(ftello(out));
+std::string WriteEntry(Entry& entry, std::ofstream& out) {
+  entry.offset = static_cast<std::uint64_t>(static_cast<std::streamoff>(out.tellp()));
   if (entry.offset > kZip32Limit) return "the package would exceed 4 GiB";
   if (!WriteBytes(out, LocalHeader(entry))) return "cannot write the package";
   if (entry.folder) return "";
   if (auto problem = DeflateFile(entry, out); !problem.empty()) return problem;
   // The sizes are known only now: the header is written again in place.
-  const off_t end = ftello(out);
-  if (fseeko(out, static_cast<off_t>(entry.offset), SEEK_SET) != 0 || !WriteBytes(out, LocalHeader(entry)) ||
-      fseeko(out, end, SEEK_SET) != 0)
+  const std::streampos end = out.tellp();
+  if (!out.seekp(static_cast<std::streamoff>(entry.offset)) || !WriteBytes(out, LocalHeader(entry)) || !out.seekp(end))
     return "cannot write the package";
   return "";
 }
@@ -191,30 +196,35 @@ std::string EndRecord(const std::vector<Entry>& entries, std::uint64_t directory
 }  // namespace
 
 std::string WritePackage(const std::string& folder, const std::string& zipPath) {
-  if (!fs::is_regular_file(fs::path(folder) / "update_script.vmq"))
+  if (!fs::is_regular_file(PathFromUtf8(folder) / "update_script.vmq"))
     return folder + " holds no update_script.vmq";
   std::vector<Entry> entries;
-  if (auto problem = CollectEntries(folder, entries); !problem.empty()) return problem;
+  if (auto problem = CollectEntries(PathFromUtf8(folder), entries); !problem.empty()) return problem;
   if (entries.size() > 0xFFFF) return "too many files for a package (65535 at most)";
 
-  const std::string temporary = zipPath + ".part";
-  File out(std::fopen(temporary.c_str(), "wb"));
-  if (!out) return "cannot create " + temporary;
+  const fs::path temporary = PathFromUtf8(zipPath + ".part");
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  if (!out) return "cannot create " + Utf8Of(temporary);
   std::string problem;
   for (auto& entry : entries) {
-    problem = WriteEntry(entry, out.get());
+    problem = WriteEntry(entry, out);
     if (!problem.empty()) break;
   }
   if (problem.empty()) {
-    const auto directoryOffset = static_cast<std::uint64_t>(ftello(out.get()));
+    const auto directoryOffset = static_cast<std::uint64_t>(static_cast<std::streamoff>(out.tellp()));
     std::string directory;
     for (const auto& entry : entries) directory += CentralHeader(entry);
-    if (directoryOffset > kZip32Limit || !WriteBytes(out.get(), directory + EndRecord(entries, directoryOffset, directory.size())))
+    if (directoryOffset > kZip32Limit || !WriteBytes(out, directory + EndRecord(entries, directoryOffset, directory.size())))
       problem = "cannot write the package";
   }
-  if (std::fclose(out.release()) != 0 && problem.empty()) problem = "cannot write the package";
-  if (problem.empty() && std::rename(temporary.c_str(), zipPath.c_str()) != 0) problem = "cannot create " + zipPath;
-  if (!problem.empty()) std::remove(temporary.c_str());
+  out.close();
+  if (out.fail() && problem.empty()) problem = "cannot write the package";
+  std::error_code error;
+  if (problem.empty()) {
+    fs::rename(temporary, PathFromUtf8(zipPath), error);
+    if (error) problem = "cannot create " + zipPath;
+  }
+  if (!problem.empty()) fs::remove(temporary, error);
   return problem;
 }
 

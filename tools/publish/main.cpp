@@ -3,7 +3,6 @@
 //   update-publish add --list version_list.vmq --version N --name NAME --package PACKAGE.zip
 //   update-publish check --list version_list.vmq --packages FOLDER [--key minisign.pub]
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,12 +10,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "crypto/Sha256.h"
 #include "platform/TextConversion.h"
 #include "tools/publish/ListCheck.h"
 #include "tools/publish/ListEditor.h"
 #include "tools/publish/PackageWriter.h"
+#include "tools/publish/Utf8Path.h"
 
 namespace tombal::publish {
 namespace {
@@ -29,12 +30,12 @@ constexpr const char* kUsage =
 using Options = std::map<std::string, std::string>;
 
 // "--name value" pairs; nullopt for anything else.
-std::optional<Options> ReadOptions(int argc, char** argv) {
+std::optional<Options> ReadOptions(const std::vector<std::string>& arguments) {
   Options options;
-  for (int index = 2; index < argc; index += 2) {
-    const std::string name = argv[index];
-    if (!name.starts_with("-") || index + 1 >= argc) return std::nullopt;
-    options[name] = argv[index + 1];
+  for (std::size_t index = 2; index < arguments.size(); index += 2) {
+    const std::string& name = arguments[index];
+    if (!name.starts_with("-") || index + 1 >= arguments.size()) return std::nullopt;
+    options[name] = arguments[index + 1];
   }
   return options;
 }
@@ -51,7 +52,7 @@ int Fail(const std::string& message) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -59,10 +60,13 @@ std::optional<std::string> ReadFile(const std::string& path) {
 bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
   const std::string temporary = path + ".part";
   {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::ofstream out(PathFromUtf8(temporary), std::ios::binary | std::ios::trunc);
     if (!(out << bytes) || !out.flush()) return false;
   }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  // Unlike std::rename on Windows, this replaces an existing list there too.
+  std::error_code error;
+  std::filesystem::rename(PathFromUtf8(temporary), PathFromUtf8(path), error);
+  return !error;
 }
 
 int Pack(const Options& options) {
@@ -85,7 +89,7 @@ int Add(const Options& options) {
   const auto package = ReadFile(packagePath);
   if (!package) return Fail("cannot read " + packagePath);
   entry.size = static_cast<std::int64_t>(package->size());
-  entry.data = FromUtf8(std::filesystem::path(packagePath).filename().string());
+  entry.data = FromUtf8(Utf8Of(PathFromUtf8(packagePath).filename()));
   Sha256 hash;
   hash.Update(package->data(), package->size());
   entry.sha256 = ToHex(hash.Digest());
@@ -111,16 +115,27 @@ int Check(const Options& options) {
   return 0;
 }
 
-}  // namespace
-}  // namespace tombal::publish
-
-int main(int argc, char** argv) {
-  using namespace tombal::publish;
-  const auto options = argc >= 2 ? ReadOptions(argc, argv) : std::nullopt;
+// arguments: the command line in UTF-8, the program's name first.
+int Run(const std::vector<std::string>& arguments) {
+  const auto options = arguments.size() >= 2 ? ReadOptions(arguments) : std::nullopt;
   if (!options) return Fail(kUsage);
-  const std::string command = argv[1];
+  const std::string& command = arguments[1];
   if (command == "pack") return Pack(*options);
   if (command == "add") return Add(*options);
   if (command == "check") return Check(*options);
   return Fail(kUsage);
 }
+
+}  // namespace
+}  // namespace tombal::publish
+
+#ifdef _WIN32
+// The wide command line, so that names beyond the ANSI code page arrive whole.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int index = 0; index < argc; ++index) arguments.push_back(tombal::ToUtf8(argv[index]));
+  return tombal::publish::Run(arguments);
+}
+#else
+int main(int argc, char** argv) { return tombal::publish::Run(std::vector<std::string>(argv, argv + argc)); }
+#endif

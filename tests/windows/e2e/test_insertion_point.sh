@@ -4,6 +4,7 @@
 # person who moves it to the start sees every later text land there.
 set -euo pipefail
 source "$(dirname "$0")/wine_lib.sh"
+source "$E2E_LIB/scenarios_lib.sh"
 
 wine_run_begin insertion_point
 write_version_list "$SERVER_ROOT"
@@ -24,18 +25,6 @@ first_lines_shown ||
   fail "the run went on before the insertion point was moved; the test came too late"
 UPDATER_SHOT=insertion-point updater_finish
 
-expect_window_text "Retrieving information from update server ... ok
-Checking available updates ... ok
-
-Actual installed version: 10
-Last conducted update:
-Update 10
-
-Available updates:
-None
-
-Update successfull.
-Press 'Quit' and start TOMBAL as usual.Online update version: 1.3
-The update procedure is in preparation ...
-"
+# Here the last line keeps its line end.
+expect_report "$(insertion_point_report)"$'\n' "the report written at the moved insertion point"
 note "passed"

@@ -49,10 +49,11 @@ registry_set() {
 }
 
 # win_sandbox_create DIR VERSION LAST_UPDATE_NAME [deutsch]: the sandbox of
-# tools/sandbox.sh with the Windows update.exe, its folders in the registry.
+# tools/sandbox.sh with the Windows update.exe (or $UPDATER_EXE), its folders
+# in the registry.
 win_sandbox_create() {
   local dir=$1
-  sandbox_create "$dir" "$TOMBAL_BUILD_DIR/update.exe" "$2" "$3" "${4:-english}"
+  sandbox_create "$dir" "${UPDATER_EXE:-$TOMBAL_BUILD_DIR/update.exe}" "$2" "$3" "${4:-english}"
   rm "$dir/registry.ini"
   registry_set InstallPathPrg "$(winpath "$dir/prg/")"
   registry_set InstallPathData "$(winpath "$dir/data/")"
@@ -111,13 +112,15 @@ expect_window_text() {
   expect_text "${1//$'\n'/$'\r\n'}" "$WINDOW_TEXT_CRLF" "the window's report"
 }
 
+# The shared scenarios' check of the report: byte for byte, as above.
+expect_report() { expect_window_text "$1"; }
+
 updater_run() {
   updater_start "$1"
   updater_finish "${2:-240}"
 }
 
-# The expected Windows path of a file below the program or data folder.
+# The Windows path of a file below the program or data folder.
 prg_path() { printf '%s%s' "$PRG_WIN" "$1"; }
 data_path() { printf '%s%s' "$DATA_WIN" "$1"; }
 
-support_address() { sed -n 's/^TOMBAL_SUPPORT_ADDRESS:STRING=//p' "$TOMBAL_BUILD_DIR/CMakeCache.txt"; }
