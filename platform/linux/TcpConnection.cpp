@@ -114,6 +114,15 @@ std::ptrdiff_t TcpConnection::Receive(char* buffer, std::size_t size) {
 }
 
 std::ptrdiff_t TcpConnection::Receive(char* buffer, std::size_t size, std::chrono::milliseconds limit) {
+  // While a transfer runs, bytes are mostly waiting already: take them without
+  // first asking whether there are any.
+  for (;;) {
+    ssize_t received = recv(socket_, buffer, size, MSG_DONTWAIT);
+    if (received >= 0) return received;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    break;
+  }
   if (!WaitUntilReadable(socket_, Clock::now() + std::min(limit, timeLimit_))) return -1;
   return Receive(buffer, size);
 }
