@@ -2,12 +2,6 @@
 
 namespace tombal {
 
-namespace {
-
-constexpr std::size_t kMaxBuffers = 8;
-
-}  // namespace
-
 HashingSink::HashingSink() : worker_([this] { HashQueued(); }) {}
 
 HashingSink::~HashingSink() {
@@ -21,17 +15,14 @@ HashingSink::~HashingSink() {
 
 void HashingSink::OnBody(const char* data, std::size_t size) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return !spare_.empty() || buffers_ < kMaxBuffers; });
-  std::vector<char> buffer;
-  if (!spare_.empty()) {
-    buffer = std::move(spare_.back());
-    spare_.pop_back();
-  } else {
-    ++buffers_;
-  }
-  buffer.assign(data, data + size);
-  queued_.push_back(std::move(buffer));
+  queued_.emplace_back(data, size);
   changed_.notify_all();
+  WaitUntilAtMost(lock, kBodyBuffers - 1);
+}
+
+void HashingSink::Drain() {
+  std::unique_lock lock(mutex_);
+  WaitUntilAtMost(lock, 0);
 }
 
 void HashingSink::HashQueued() {
@@ -39,31 +30,30 @@ void HashingSink::HashQueued() {
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
     if (queued_.empty()) return;
-    std::vector<char> buffer = std::move(queued_.front());
+    const std::string_view block = queued_.front();
     queued_.pop_front();
     hashing_ = true;
     lock.unlock();
-    hash_.Update(buffer.data(), buffer.size());
+    hash_.Update(block.data(), block.size());
     lock.lock();
     hashing_ = false;
-    spare_.push_back(std::move(buffer));
     changed_.notify_all();
   }
 }
 
-void HashingSink::WaitUntilHashed(std::unique_lock<std::mutex>& lock) {
-  changed_.wait(lock, [&] { return queued_.empty() && !hashing_; });
+void HashingSink::WaitUntilAtMost(std::unique_lock<std::mutex>& lock, std::size_t unhashed) {
+  changed_.wait(lock, [&] { return queued_.size() + (hashing_ ? 1 : 0) <= unhashed; });
 }
 
 Sha256Digest HashingSink::Digest() {
   std::unique_lock lock(mutex_);
-  WaitUntilHashed(lock);
+  WaitUntilAtMost(lock, 0);
   return hash_.Digest();
 }
 
 std::int64_t HashingSink::ByteCount() {
   std::unique_lock lock(mutex_);
-  WaitUntilHashed(lock);
+  WaitUntilAtMost(lock, 0);
   return hash_.ByteCount();
 }
 

@@ -1,6 +1,7 @@
 #include "net/HttpDownloader.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -71,12 +72,23 @@ int HttpDownloader::WriteUpToLimit(OutputFile& file, std::string_view block, std
   return DownloadReceiveFailed;
 }
 
+// The sink may still read the received blocks: it has finished with them
+// before their buffers go.
 int HttpDownloader::ReceiveAnswer(TcpConnection& connection, OutputFile& file) {
-  std::vector<char> buffer(kBlockSize);
+  std::array<std::vector<char>, kBodyBuffers> buffers;
+  for (auto& buffer : buffers) buffer.resize(kBlockSize);
+  const int result = ReceiveInto(connection, file, buffers);
+  if (sink_) sink_->Drain();
+  return result;
+}
+
+int HttpDownloader::ReceiveInto(TcpConnection& connection, OutputFile& file,
+                                std::array<std::vector<char>, kBodyBuffers>& buffers) {
   HttpHeadScanner head;
   std::int64_t bodyBytes = 0;
   LowSpeedWatch pace(lowSpeedWindow_, lowSpeedBytes_, LowSpeedWatch::Clock::now());
-  for (;;) {
+  for (std::size_t turn = 0;; ++turn) {
+    std::vector<char>& buffer = buffers[turn % kBodyBuffers];
     auto left = std::chrono::ceil<std::chrono::milliseconds>(pace.Deadline() - LowSpeedWatch::Clock::now());
     if (left.count() <= 0) return DownloadReceiveFailed;
     std::ptrdiff_t received = connection.Receive(buffer.data(), buffer.size(), left);

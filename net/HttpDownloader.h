@@ -1,9 +1,11 @@
 #pragma once
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/BodySink.h"
 #include "platform/OsPath.h"
@@ -59,6 +61,7 @@ class HttpDownloader {
 
  private:
   int ReceiveAnswer(TcpConnection& connection, OutputFile& file);
+  int ReceiveInto(TcpConnection& connection, OutputFile& file, std::array<std::vector<char>, kBodyBuffers>& buffers);
   int WriteUpToLimit(OutputFile& file, std::string_view block, std::int64_t bodyBytes);
 
   std::string host_;

@@ -2,26 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace tombal::testing {
 namespace {
 
-// Far more blocks than the sink keeps buffers, of changing sizes: the digest
-// must be that of the whole stream in order.
-TEST(HashingSinkTest, DigestIsThatOfAllBlocksInOrder) {
+// Blocks come from a ring of kBodyBuffers buffers, as the download gives them,
+// and each buffer is filled anew as soon as the sink allows: far more blocks
+// than buffers, of changing sizes. A sink that returned too early would hash
+// overwritten bytes (and ThreadSanitizer would see the race).
+TEST(HashingSinkTest, DigestIsThatOfAllBlocksInOrderWhileBuffersAreReused) {
+  std::array<std::string, kBodyBuffers> ring;
   std::string stream;
   HashingSink sink;
   for (unsigned block = 0; block < 200; ++block) {
-    std::string bytes(1 + block * 97 % 40000, static_cast<char>(block));
-    sink.OnBody(bytes.data(), bytes.size());
-    stream += bytes;
+    std::string& buffer = ring[block % kBodyBuffers];
+    buffer.assign(1 + block * 97 % 400000, static_cast<char>(block));
+    sink.OnBody(buffer.data(), buffer.size());
+    stream += buffer;
     if (block == 100) {
       Sha256 half;
       half.Update(stream.data(), stream.size());
       EXPECT_EQ(sink.Digest(), half.Digest());  // a digest on the way changes nothing
     }
   }
+  sink.Drain();
+  for (auto& buffer : ring) buffer.assign(buffer.size(), 'x');
   Sha256 whole;
   whole.Update(stream.data(), stream.size());
   EXPECT_EQ(sink.Digest(), whole.Digest());

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
+#include <string_view>
+#include <vector>
 
 #include "net/HttpDownloader.h"
 #include "tests/net/ScriptedServer.h"
@@ -41,6 +44,54 @@ TEST(HttpDownloaderBodySinkTest, SeesTheBodyAsWrittenAndNoHeadByte) {
 
   EXPECT_EQ(sink.bytes, body);
   EXPECT_EQ(testing::ReadFileBytes(dir.Join("f")), body);
+}
+
+// Reads each block as late as a sink may: when the block given
+// kBodyBuffers - 1 calls later arrives, or when the download drains.
+class LateReader : public BodySink {
+ public:
+  void OnBody(const char* data, std::size_t size) override {
+    pending_.emplace_back(data, size);
+    ++blocks;
+    if (pending_.size() == kBodyBuffers) ReadOldest();
+  }
+  void Drain() override {
+    while (!pending_.empty()) ReadOldest();
+  }
+  std::string bytes;
+  std::size_t blocks = 0;
+
+ private:
+  void ReadOldest() {
+    bytes += pending_.front();
+    pending_.pop_front();
+  }
+  std::deque<std::string_view> pending_;
+};
+
+TEST(HttpDownloaderBodySinkTest, EachBlockStaysUnchangedUntilItsBufferComesRoundAgain) {
+  std::vector<testing::ServerStep> steps{Send("HTTP/1.0 200 OK\r\n\r\n")};
+  std::string body;
+  for (char piece = 'a'; piece < 'a' + 12; ++piece) {
+    steps.push_back(Pause(30ms));
+    steps.push_back(Send(std::string(1000, piece)));
+    body += std::string(1000, piece);
+  }
+  ScriptedServer server(steps);
+  testing::TempDir dir;
+  HttpDownloader downloader;
+  downloader.SetHost("127.0.0.1");
+  downloader.SetPort(server.port());
+  downloader.SetPath("/p");
+  downloader.SetLocalFile(dir.Join("f"));
+  downloader.SetTimeLimit(10s);
+  LateReader sink;
+  downloader.SetBodySink(&sink);
+
+  ASSERT_EQ(downloader.Download(), DownloadOk);
+
+  EXPECT_GT(sink.blocks, 2 * kBodyBuffers);  // every buffer was used again
+  EXPECT_EQ(sink.bytes, body);
 }
 
 TEST(HttpDownloaderBodySinkTest, RejectedAnswerGivesTheSinkNothing) {
