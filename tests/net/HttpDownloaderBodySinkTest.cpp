@@ -25,20 +25,26 @@ class Collector : public BodySink {
   std::string bytes;
 };
 
-TEST(HttpDownloaderBodySinkTest, SeesTheBodyAsWrittenAndNoHeadByte) {
-  std::string body(100000, '\0');
-  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 13 % 251);
-  ScriptedServer server({Send("HTTP/1.0 200 OK\r\nX: y\r"), Pause(50ms), Send("\n\r\n" + body.substr(0, 10)), Pause(50ms),
-                         Send(body.substr(10))});
-  testing::TempDir dir;
+// A download of /p from the server into dir/f, the sink watching.
+HttpDownloader DownloaderWithSink(ScriptedServer& server, testing::TempDir& dir, BodySink& sink) {
   HttpDownloader downloader;
   downloader.SetHost("127.0.0.1");
   downloader.SetPort(server.port());
   downloader.SetPath("/p");
   downloader.SetLocalFile(dir.Join("f"));
   downloader.SetTimeLimit(10s);
-  Collector sink;
   downloader.SetBodySink(&sink);
+  return downloader;
+}
+
+TEST(HttpDownloaderBodySinkTest, SeesTheBodyAsWrittenAndNoHeadByte) {
+  std::string body(100000, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 13 % 251);
+  ScriptedServer server({Send("HTTP/1.0 200 OK\r\nX: y\r"), Pause(50ms), Send("\n\r\n" + body.substr(0, 10)), Pause(50ms),
+                         Send(body.substr(10))});
+  testing::TempDir dir;
+  Collector sink;
+  HttpDownloader downloader = DownloaderWithSink(server, dir, sink);
 
   ASSERT_EQ(downloader.Download(), DownloadOk);
 
@@ -79,14 +85,8 @@ TEST(HttpDownloaderBodySinkTest, EachBlockStaysUnchangedUntilItsBufferComesRound
   }
   ScriptedServer server(steps);
   testing::TempDir dir;
-  HttpDownloader downloader;
-  downloader.SetHost("127.0.0.1");
-  downloader.SetPort(server.port());
-  downloader.SetPath("/p");
-  downloader.SetLocalFile(dir.Join("f"));
-  downloader.SetTimeLimit(10s);
   LateReader sink;
-  downloader.SetBodySink(&sink);
+  HttpDownloader downloader = DownloaderWithSink(server, dir, sink);
 
   ASSERT_EQ(downloader.Download(), DownloadOk);
 
@@ -97,14 +97,8 @@ TEST(HttpDownloaderBodySinkTest, EachBlockStaysUnchangedUntilItsBufferComesRound
 TEST(HttpDownloaderBodySinkTest, RejectedAnswerGivesTheSinkNothing) {
   ScriptedServer server({Send("HTTP/1.0 404 Not Found\r\n\r\nnot found")});
   testing::TempDir dir;
-  HttpDownloader downloader;
-  downloader.SetHost("127.0.0.1");
-  downloader.SetPort(server.port());
-  downloader.SetPath("/p");
-  downloader.SetLocalFile(dir.Join("f"));
-  downloader.SetTimeLimit(10s);
   Collector sink;
-  downloader.SetBodySink(&sink);
+  HttpDownloader downloader = DownloaderWithSink(server, dir, sink);
 
   EXPECT_EQ(downloader.Download(), DownloadHttpError);
   EXPECT_EQ(sink.bytes, "");
