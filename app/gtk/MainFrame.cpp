@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include "BuildSettings.h"
+#include "ui/DisplayPieces.h"
 #include "ui/MessageCatalogue.h"
 #include "resources/Banner.xpm"
 
@@ -28,6 +29,8 @@ constexpr int kInitialGaugeRange = 10;
 constexpr int kGaugeRange = 100;
 constexpr int kPanelMinWidth = 444;
 constexpr int kPanelMinHeight = 400;
+// Pango shapes at most this much again for each row it wraps.
+constexpr std::size_t kDisplayPiece = 256;
 
 void PostToGuiThread(std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); }
 
@@ -89,7 +92,24 @@ void MainFrame::LayOutControls() {
   SetSizer(outer);
 }
 
-void MainFrame::AddText(const std::wstring& text) { m_messageArea->WriteText(text); }
+// A long text goes in pieces, every other one marked with the control's own
+// font. Pango lays out each run of equal attributes on its own, so wrapping a
+// long line costs time in proportion to its length; the mark changes nothing
+// that is shown or copied.
+void MainFrame::AddText(const std::wstring& text) {
+  const auto pieces = SplitIntoDisplayPieces(text, kDisplayPiece);
+  if (pieces.size() == 1) {
+    m_messageArea->WriteText(text);
+    return;
+  }
+  wxTextAttr ownFont;
+  ownFont.SetFont(m_messageArea->GetFont());
+  for (std::size_t index = 0; index < pieces.size(); ++index) {
+    m_messageArea->SetDefaultStyle(index % 2 == 0 ? wxTextAttr() : ownFont);
+    m_messageArea->WriteText(wxString(pieces[index].data(), pieces[index].size()));
+  }
+  m_messageArea->SetDefaultStyle(wxTextAttr());
+}
 
 void MainFrame::SetProgress(int value) {
   if (m_gauge->GetValue() != value) m_gauge->SetValue(value);
