@@ -29,8 +29,9 @@ constexpr int kInitialGaugeRange = 10;
 constexpr int kGaugeRange = 100;
 constexpr int kPanelMinWidth = 444;
 constexpr int kPanelMinHeight = 400;
-// Pango shapes at most this much again for each row it wraps.
-constexpr std::size_t kDisplayPiece = 256;
+// Longer pieces make Pango shape more again for each row it wraps, shorter
+// ones make the text view slow with their number (tools/bench/long_name.sh).
+constexpr std::size_t kDisplayPiece = 1024;
 
 void PostToGuiThread(std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); }
 

@@ -8,6 +8,7 @@
 #include "BuildSettings.h"
 #include "app/win32/BannerBitmap.h"
 #include "platform/TextConversion.h"
+#include "ui/DisplayPieces.h"
 #include "ui/MessageCatalogue.h"
 
 namespace tombal {
@@ -33,6 +34,10 @@ constexpr int kSeparatorHeight = 2;
 constexpr int kBorder = 3;
 constexpr int kInitialGaugeRange = 10;
 constexpr int kGaugeRange = 100;
+// Longer pieces make the edit control measure more for each row it wraps,
+// shorter ones make it go over the whole text more often (measured under Wine
+// with tools/bench/long_name.sh).
+constexpr std::size_t kDisplayPiece = 1024;
 
 // Sizes the system's guidelines give in dialog units: a progress bar 8 units
 // high, a push button 50 by 14.
@@ -202,9 +207,15 @@ void MainFrame::CentreOnScreen() {
 }
 
 // Writes at the insertion point, replacing a selection, and leaves the
-// insertion point behind the text, as typing would.
+// insertion point behind the text, as typing would. A long text goes in
+// pieces: the control wraps again only the rows an insertion reaches, but for
+// each of them it measures the rest of the paragraph, so a long paragraph
+// handed over at once costs time that grows with the square of its length.
 void MainFrame::AddText(const std::wstring& text) {
-  SendMessageW(m_messageArea, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  for (std::wstring_view piece : SplitIntoDisplayPieces(text, kDisplayPiece)) {
+    const std::wstring terminated(piece);
+    SendMessageW(m_messageArea, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(terminated.c_str()));
+  }
 }
 
 void MainFrame::SetProgress(int value) {
