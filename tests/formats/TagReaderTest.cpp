@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/TagTextDecoder.h"
 #include "formats/TagTokenizer.h"
 #include "formats/UpdateScript.h"
@@ -95,6 +97,40 @@ TEST_P(TagReaderSampleTest, TextInPiecesGivesTheSameTokens) {
   }
   tokenizer.Finish(pending);
   EXPECT_EQ(tokens, std::get<0>(GetParam()).tokens) << "one character at a time";
+}
+
+// A token far longer than a piece of text must not stay pending: the reader
+// would scan it again with every piece, in time that grows with the square
+// of its length. The tokenizer takes all but the last character of each piece.
+TEST(TagTokenizerTest, ALongTokenNeverStaysPending) {
+  const std::wstring longText(200000, L'x');
+  struct Case {
+    const char* what;
+    std::wstring text;
+    TagTokens tokens;
+  };
+  const Case cases[] = {
+      {"value", L"<name>" + longText + L"</name>", {L"<", L"name", longText, L"</"}},
+      {"tag name", L"<" + longText + L">", {L"<", longText}},
+      {"closing tag", L"<a></" + longText + L">", {L"<", L"a", L"</"}},
+      {"comment", L"// " + longText + L"\n<a>", {L"<", L"a"}},
+  };
+  constexpr std::size_t kPiece = 7;
+  for (const auto& [what, text, expected] : cases) {
+    SCOPED_TRACE(what);
+    TagTokens tokens;
+    TagTokenizer tokenizer(tokens);
+    std::wstring pending;
+    std::size_t longestPending = 0;
+    for (std::size_t start = 0; start < text.size(); start += kPiece) {
+      pending += text.substr(start, kPiece);
+      pending.erase(0, tokenizer.Feed(pending));
+      longestPending = std::max(longestPending, pending.size());
+    }
+    tokenizer.Finish(pending);
+    EXPECT_LE(longestPending, 1u);
+    EXPECT_EQ(tokens, expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEncodings, TagReaderSampleTest,
