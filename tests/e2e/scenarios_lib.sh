@@ -284,3 +284,44 @@ Update installed successfully." "$(log_body 12)" "the log of update 12"
   cmp "$DATA/Update/Undo/13/user/maps/old.dat" <(printf 'old map') || fail "the undo copy of old.dat differs"
   expect_text $'/quiet\n/name=two words' "$(cat "$PRG/tools/setup.log")" "the setup program's arguments"
 }
+
+# Long name: update 11 over 10, named with thousands of characters (words, a
+# Latin-1 letter and an unbroken word of 3,000): the window hands such a text
+# to its control in pieces, yet holds it exactly; the log's header and
+# Update.ini record it byte for byte.
+long_name_publish() {
+  local words long_word
+  words=$(for i in $(seq 150); do printf 'word%s ' "$i"; done)
+  long_word=$(head -c 3000 /dev/zero | tr '\0' 'x')
+  LONG_NAME="Update 11 ${words}f"$'\xfc'"r ${long_word} end"
+  new_content
+  script '<update>' '<add><file>%usr%\readme.txt</file></add>' '</update>'
+  content_file user/readme.txt 'readme 11'
+  publish_update "$SERVER_ROOT" 11 "$LONG_NAME" update11.zip "$CONTENT"
+}
+
+long_name_expect() {
+  local shown
+  shown=$(printf '%s' "$LONG_NAME" | iconv -f LATIN1 -t UTF-8)
+  expect_report "Online update version: 1.3
+The update procedure is in preparation ...
+Retrieving information from update server ... ok
+Checking available updates ... ok
+
+Actual installed version: 10
+Last conducted update:
+Update 10
+
+Available updates:
+$shown         size: 0.00 MB
+
+Downloading update \"$shown\" ... ok
+Processing update ... ok
+
+Update successfull.
+Press 'Quit' and start TOMBAL as usual." "the report with the long name"
+  [[ $(sed -n 5p "$DATA/Update/Logs/11.txt") == "|  Version  : $LONG_NAME"$'\r' ]] ||
+    fail "the log's header does not name the update"
+  cmp <(printf 'version=11\r\ntextindex=1\r\ntext=%s\r\nserver=updates\r\nproxy=\r\nport=%s\r\n' "$LONG_NAME" "$NGINX_PORT") \
+    "$DATA/Update/Update.ini" || fail "Update.ini does not record the name"
+}
