@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds both targets, and runs every test:
-# Linux unit and end-to-end tests, the sanitizer builds' tests (with the Debug
-# build's whole run), and the Windows build's tests under Wine (extra
-# arguments go to the Linux ctest).
+# the Linux end-to-end tests, every unit test under the sanitizers (with the
+# Debug build's whole run), and the Windows build's tests under Wine (extra
+# arguments go to the Linux end-to-end ctest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install_deps.sh
-bash tools/build.sh
-(cd build && ctest --output-on-failure -j2 "$@")
+# The unit tests run in the AddressSanitizer build below; this build is the
+# shipped configuration, for the end-to-end tests.
+bash tools/build.sh -DTOMBAL_BUILD_UNIT_TESTS=OFF -DTOMBAL_BUILD_FUZZ=OFF -DTOMBAL_BUILD_BENCH=OFF
+(cd build && ctest --output-on-failure -j2 -L e2e "$@")
 bash tools/test_sanitizers.sh
 bash tools/test_windows.sh
