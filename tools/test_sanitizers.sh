@@ -33,8 +33,11 @@ no_reports
 
 cmake --preset tsan >/dev/null
 cmake --build build-tsan --target test_app test_net test_engine update_exe
-# The crash sweep runs on one thread and would take many minutes here.
-(cd build-tsan && ctest -j2 --output-on-failure -L threads -E "^CrashSweep\.")
+# Each program runs whole, so a finding fails it; the crash sweep runs on one
+# thread and would take many minutes here.
+for program in test_app test_net test_engine; do
+  build-tsan/tests/$program --gtest_filter='-CrashSweep.*'
+done
 TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp:log_path=$reports/tsan" \
   TOMBAL_BUILD_DIR=$PWD/build-tsan TOMBAL_SOURCE_DIR=$PWD bash tests/e2e/test_restart_chain.sh
 no_reports
