@@ -7,3 +7,8 @@ endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 # Its targets come with the GTest:: names that find_package gives on Linux.
 add_subdirectory(${TOMBAL_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# Only the tests run on it: built unoptimised and without debug information,
+# it compiles in a fraction of the time.
+foreach(library gtest gtest_main gmock gmock_main)
+  target_compile_options(${library} PRIVATE -O0 -g0)
+endforeach()

@@ -9,6 +9,8 @@ bash tools/install_deps.sh
 # The unit tests run in the AddressSanitizer build below; this build is the
 # shipped configuration, for the end-to-end tests.
 bash tools/build.sh -DTOMBAL_BUILD_UNIT_TESTS=OFF -DTOMBAL_BUILD_FUZZ=OFF -DTOMBAL_BUILD_BENCH=OFF
-(cd build && ctest --output-on-failure -j2 -L e2e "$@")
+# Each end-to-end test spends most of its time waiting (for the window, the
+# server, the sleeps of the run), so four run at once on two cores.
+(cd build && ctest --output-on-failure -j4 -L e2e "$@")
 bash tools/test_sanitizers.sh
 bash tools/test_windows.sh

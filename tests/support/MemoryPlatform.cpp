@@ -13,25 +13,22 @@ struct MemoryPlatform::Inode {
   std::string bytes, syncedBytes;
   unsigned mode = 0644, syncedMode = 0644;
   std::int64_t modified = 0;  // a stamp that changes with every write
-  std::map<std::wstring, InodePtr> entries, syncedEntries;
+  std::map<std::wstring, InodePtr, std::less<>> entries, syncedEntries;
 };
 
 namespace {
 
 using InodePtr = MemoryPlatform::InodePtr;
 
-std::vector<std::wstring> Components(const std::wstring& path) {
-  std::vector<std::wstring> parts;
-  std::wstring part;
-  for (wchar_t c : path) {
-    if (c == L'\\' || c == L'/') {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
+// Views into the path: the crash sweeps look paths up millions of times.
+std::vector<std::wstring_view> Components(std::wstring_view path) {
+  std::vector<std::wstring_view> parts;
+  std::size_t start = 0;
+  for (std::size_t end = 0; end <= path.size(); ++end) {
+    if (end < path.size() && path[end] != L'\\' && path[end] != L'/') continue;
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
   }
-  if (!part.empty()) parts.push_back(part);
   return parts;
 }
 
@@ -129,8 +126,8 @@ std::unique_ptr<MemoryPlatform> MemoryPlatform::Copy() const {
 
 void MemoryPlatform::AddFolder(const std::wstring& path) {
   std::wstring prefix;
-  for (const auto& part : Components(path)) {
-    prefix += L"/" + part;
+  for (const auto part : Components(path)) {
+    prefix.append(L"/").append(part);
     if (Find(prefix)) continue;
     auto folder = std::make_shared<Inode>();
     folder->isFolder = true;
@@ -161,29 +158,28 @@ void MemoryPlatform::AddNode(const std::wstring& path, const InodePtr& node) {
 
 std::wstring MemoryPlatform::Canonical(const std::wstring& path) {
   std::wstring canonical;
-  for (const auto& part : Components(path)) canonical += L"/" + part;
+  for (const auto part : Components(path)) canonical.append(L"/").append(part);
   return canonical;
 }
 
-MemoryPlatform::InodePtr MemoryPlatform::Find(const std::wstring& path) const {
-  InodePtr node = root_;
-  for (const auto& part : Components(path)) {
-    if (!node->isFolder) return nullptr;
-    auto entry = node->entries.find(part);
-    if (entry == node->entries.end()) return nullptr;
-    node = entry->second;
+MemoryPlatform::InodePtr MemoryPlatform::Lookup(std::span<const std::wstring_view> parts) const {
+  const InodePtr* node = &root_;
+  for (const auto part : parts) {
+    if (!(*node)->isFolder) return nullptr;
+    auto entry = (*node)->entries.find(part);
+    if (entry == (*node)->entries.end()) return nullptr;
+    node = &entry->second;
   }
-  return node;
+  return *node;
 }
 
+MemoryPlatform::InodePtr MemoryPlatform::Find(const std::wstring& path) const { return Lookup(Components(path)); }
+
 MemoryPlatform::InodePtr MemoryPlatform::Parent(const std::wstring& path, std::wstring& name) const {
-  auto parts = Components(path);
+  const auto parts = Components(path);
   if (parts.empty()) return nullptr;
   name = parts.back();
-  parts.pop_back();
-  std::wstring folder;
-  for (const auto& part : parts) folder += L"/" + part;
-  InodePtr parent = Find(folder);
+  InodePtr parent = Lookup({parts.data(), parts.size() - 1});
   return parent && parent->isFolder ? parent : nullptr;
 }
 
@@ -267,8 +263,10 @@ std::unique_ptr<InputFile> MemoryPlatform::OpenForReading(const std::wstring& pa
 }
 
 std::unique_ptr<OutputFile> MemoryPlatform::CreateForWriting(const std::wstring& path, OutputFile::Kind kind) {
-  if (auto fault = failCreating_.find(Canonical(path)); fault != failCreating_.end() && fault->second-- <= 0)
-    return nullptr;
+  if (!failCreating_.empty()) {
+    if (auto fault = failCreating_.find(Canonical(path)); fault != failCreating_.end() && fault->second-- <= 0)
+      return nullptr;
+  }
   std::wstring name;
   InodePtr parent = Parent(path, name);
   InodePtr existing = Find(path);

@@ -4,7 +4,9 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -92,6 +94,7 @@ class MemoryPlatform : public Platform {
 
  private:
   static std::wstring Canonical(const std::wstring& path);
+  InodePtr Lookup(std::span<const std::wstring_view> parts) const;
   InodePtr Find(const std::wstring& path) const;
   // The folder that holds path, and the name in it; null when there is none.
   InodePtr Parent(const std::wstring& path, std::wstring& name) const;
