@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libwxgtk3.2-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libgcrypt20-dev libgcrypt-mingw-w64-dev minisign
+  libgcrypt20-dev minisign
   xclip
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick inotify-tools

@@ -22,8 +22,11 @@ no_reports() {
   fi
 }
 
+stage() { echo "=== $1 (at $SECONDS s of the sanitizer stage)"; }
+stage "AddressSanitizer build"
 cmake --preset asan >/dev/null
 cmake --build build-asan
+stage "AddressSanitizer tests"
 (cd build-asan && ctest -L unit -j2 --output-on-failure)
 # GTK and the libraries below it keep memory until the process ends, so leaks
 # are looked for in the unit tests only.
@@ -31,8 +34,10 @@ ASAN_OPTIONS="detect_leaks=0:log_path=$reports/asan" UBSAN_OPTIONS="log_path=$re
   TOMBAL_BUILD_DIR=$PWD/build-asan TOMBAL_SOURCE_DIR=$PWD bash tests/e2e/test_full_run.sh
 no_reports
 
+stage "ThreadSanitizer build"
 cmake --preset tsan >/dev/null
 cmake --build build-tsan --target test_app test_net test_engine update_exe
+stage "ThreadSanitizer tests"
 # Each program runs whole, so a finding fails it; the crash sweep runs on one
 # thread and would take many minutes here.
 for program in test_app test_net test_engine; do

@@ -13,5 +13,5 @@ tools/wine_run.sh "$prefix" cmd /c exit >/dev/null
 WINEPREFIX=$prefix wineserver -p 2>/dev/null || true
 trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 start=$(date +%s)
-(cd build-windows && ctest -L windows -j2 --output-on-failure "$@")
+(cd build-windows && ctest -L windows -j4 --output-on-failure "$@")
 echo "Windows tests took $(($(date +%s) - start)) s"
