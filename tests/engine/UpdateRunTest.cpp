@@ -117,8 +117,6 @@ struct ListFailure {
   const wchar_t* tail;  // what the window shows after "... update server ..."
 };
 
-const wchar_t* const kChecking = L"Retrieving information from update server ... ok\r\nChecking available updates ...";
-
 class VersionListFailureTest : public UpdateRunTest, public ::testing::WithParamInterface<ListFailure> {};
 
 TEST_P(VersionListFailureTest, ShowsTheMessageOfItsCodeAndAborts) {
