@@ -88,16 +88,7 @@ restart_expect_second_run() {
   cmp "$PRG/update_.exe" "$E2E_TMP/new-update.exe" || fail "update_.exe was not renewed from the new update.exe"
   [[ $(cat "$DATA/after-restart.txt") == 'installed by the new updater' ]] || fail "update 12 was not installed"
   grep -q $'^version=12\r$' "$DATA/Update/Update.ini" || fail "update 12 is not recorded"
-  expect_report "Online update version: 1.3
-The update procedure is in preparation ...
-Retrieving information from update server ... ok
-Checking available updates ... ok
-
-Actual installed version: 11
-Last conducted update:
-Update 11 - new updater
-
-Available updates:
+  expect_report "$(report_opening 11 'Update 11 - new updater')
 Update 12         size: 0.00 MB
 
 Downloading update \"Update 12\" ... ok
@@ -204,16 +195,7 @@ full_run_expect() {
   local setup megabytes_12 version header
   setup=$(prg_path 'tools\setup.exe')
   megabytes_12=$(awk -v bytes="$(stat -c %s "$SERVER_ROOT/autoupdate/updates/update12.zip")" 'BEGIN { printf "%.2f", bytes / 1048576 }')
-  expect_report "Online update version: 1.3
-The update procedure is in preparation ...
-Retrieving information from update server ... ok
-Checking available updates ... ok
-
-Actual installed version: 10
-Last conducted update:
-TOMBAL 5.05
-
-Available updates:
+  expect_report "$(report_opening 10 'TOMBAL 5.05')
 Update 11 - maps         size: 0.00 MB
 Update 12 - tools         size: $megabytes_12 MB
 Update 13 - clean-up         size: 0.00 MB
@@ -303,16 +285,7 @@ long_name_publish() {
 long_name_expect() {
   local shown
   shown=$(printf '%s' "$LONG_NAME" | iconv -f LATIN1 -t UTF-8)
-  expect_report "Online update version: 1.3
-The update procedure is in preparation ...
-Retrieving information from update server ... ok
-Checking available updates ... ok
-
-Actual installed version: 10
-Last conducted update:
-Update 10
-
-Available updates:
+  expect_report "$(report_opening 10 'Update 10')
 $shown         size: 0.00 MB
 
 Downloading update \"$shown\" ... ok

@@ -51,16 +51,7 @@ UPDATER_WRAPPER=env updater_run update_.exe
 note "the signed update installs through the proxy"
 cp "$good" "$SERVER_ROOT/autoupdate/updates/update11.zip"
 UPDATER_WRAPPER=env updater_run update_.exe
-expect_text "Online update version: 1.3
-The update procedure is in preparation ...
-Retrieving information from update server ... ok
-Checking available updates ... ok
-
-Actual installed version: 10
-Last conducted update:
-Update 10
-
-Available updates:
+expect_text "$(report_opening 10 'Update 10')
 Update 11         size: 0.00 MB
 
 Downloading update \"Update 11\" ... ok

@@ -68,6 +68,21 @@ updater_run() {
   updater_finish "${2:-180}"
 }
 
+# report_opening VERSION LAST_UPDATE: an English report's lines up to
+# "Available updates:", for a list that was fetched and trusted.
+report_opening() {
+  printf '%s' "Online update version: 1.3
+The update procedure is in preparation ...
+Retrieving information from update server ... ok
+Checking available updates ... ok
+
+Actual installed version: $1
+Last conducted update:
+$2
+
+Available updates:"
+}
+
 # expect_text EXPECTED ACTUAL WHAT: compares two texts, showing the difference.
 expect_text() {
   [[ $1 == "$2" ]] && return 0

@@ -107,16 +107,7 @@ window_text() {
 
 check_run() {
   local name=$1
-  same_text "Online update version: 1.3
-The update procedure is in preparation ...
-Retrieving information from update server ... ok
-Checking available updates ... ok
-
-Actual installed version: 10
-Last conducted update:
-Update 10
-
-Available updates:
+  same_text "$(report_opening 10 'Update 10')
 $name         size: 0.00 MB
 
 Downloading update \"$name\" ... ok

@@ -4,11 +4,12 @@
 //   state  "quit=<0|1> gauge=<0..100> client=<W>x<H> close=<0|1>": Quit enabled,
 //          gauge position, client size, and whether the window offers Close
 //   label  the Quit button's label, as UTF-8
-// Exit code 2 when no window of that title exists.
+// Exit code 2 when no window of that title exists, 3 when it did not answer.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -37,13 +38,16 @@ std::string Utf8(const std::wstring& text) {
   return bytes;
 }
 
-std::wstring WindowText(HWND window) {
+// Empty when the window did not answer in time (a busy machine can make it
+// look hung): the caller asks again rather than take a wrong text.
+std::optional<std::wstring> WindowText(HWND window) {
   DWORD_PTR length = 0;
-  SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &length);
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &length)) return std::nullopt;
   std::wstring text(length + 1, L'\0');
   DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 10000,
-                      &copied);
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 10000,
+                           &copied))
+    return std::nullopt;
   text.resize(copied);
   return text;
 }
@@ -63,12 +67,10 @@ int wmain(int argc, wchar_t** argv) {
   Controls controls;
   EnumChildWindows(frame, CollectControl, reinterpret_cast<LPARAM>(&controls));
   const std::wstring what = argv[2];
-  if (what == L"text") {
-    Write(Utf8(WindowText(controls.edit)));
-    return 0;
-  }
-  if (what == L"label") {
-    Write(Utf8(WindowText(controls.button)));
+  if (what == L"text" || what == L"label") {
+    const auto text = WindowText(what == L"text" ? controls.edit : controls.button);
+    if (!text) return 3;
+    Write(Utf8(*text));
     return 0;
   }
   if (what == L"state") {

@@ -89,6 +89,15 @@ updater_attach() {
   e2e_track "$UPDATER_PID"
 }
 
+# read_window_text: $WINDOW_TEXT_CRLF, $WINDOW_TEXT and $WINDOW_QUIT_LABEL, as
+# updater_finish describes; false when the window did not answer.
+read_window_text() {
+  WINDOW_TEXT_CRLF=$(probe "$UPDATER_TITLE" text && echo .) || return 1
+  WINDOW_TEXT_CRLF=${WINDOW_TEXT_CRLF%.}
+  WINDOW_TEXT=$(printf '%s' "$WINDOW_TEXT_CRLF" | tr -d '\r')
+  WINDOW_QUIT_LABEL=$(probe "$UPDATER_TITLE" label) || return 1
+}
+
 # updater_finish [SECONDS]: waits for Quit to be enabled, keeps a screenshot,
 # reads the message area exactly ($WINDOW_TEXT_CRLF; $WINDOW_TEXT has LF line
 # ends) and the Quit button's label ($WINDOW_QUIT_LABEL), presses Quit and
@@ -98,10 +107,7 @@ updater_finish() {
   wait_until "$limit" quit_enabled "$UPDATER_TITLE" || fail "Quit was not enabled within $limit s"
   sleep 0.5
   screenshot "$UPDATER_WINDOW" "$E2E_ARTIFACTS/${UPDATER_SHOT:-window}.png"
-  WINDOW_TEXT_CRLF=$(probe "$UPDATER_TITLE" text; echo .)
-  WINDOW_TEXT_CRLF=${WINDOW_TEXT_CRLF%.}
-  WINDOW_TEXT=$(printf '%s' "$WINDOW_TEXT_CRLF" | tr -d '\r')
-  WINDOW_QUIT_LABEL=$(probe "$UPDATER_TITLE" label)
+  wait_until 60 read_window_text || fail "the window's texts could not be read"
   updater_press_quit "$UPDATER_WINDOW"
   wait_until 60 process_gone "$UPDATER_PID" || fail "the updater did not end when Quit was pressed"
 }
